@@ -1,0 +1,23 @@
+# Compiler settings shared by every target, and the helpers that keep one target per folder.
+
+add_compile_options(-Wall -Wextra)
+if(QM_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(QM_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(QM_BUILD_FUZZ)
+  # Everything the fuzz targets link is instrumented for coverage and checked by AddressSanitizer.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# qm_glob_sources(VAR DIR): the .cpp files of one folder, re-globbed when files are added.
+function(qm_glob_sources var dir)
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  set(${var} ${srcs} PARENT_SCOPE)
+endfunction()
