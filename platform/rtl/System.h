@@ -25,6 +25,7 @@ using Cardinal = std::uint32_t;
 using LongWord = std::uint32_t;
 using Integer = std::int32_t;
 using LongInt = std::int32_t;
+using Longint = std::int32_t;
 using Int64 = std::int64_t;
 using NativeInt = std::intptr_t;
 using NativeUInt = std::uintptr_t;
