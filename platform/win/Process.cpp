@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 extern char** environ;
 
@@ -97,7 +98,14 @@ TChildProcess::TChildProcess(const TLaunch& launch) {
     argv.push_back(const_cast<char*>(launch.Program.c_str()));
     for (const String& a : launch.Arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    const char* program = launch.Program.c_str();
+    // A relative path is the caller's: it must not be resolved against the child's folder.
+    String absolute;
+    if (!launch.WorkingFolder.empty() && launch.Program[0] != '/' &&
+        launch.Program.find('/') != String::npos) {
+      std::error_code ec;
+      absolute = (std::filesystem::current_path(ec) / launch.Program).string();
+    }
+    const char* program = absolute.empty() ? launch.Program.c_str() : absolute.c_str();
     rc = launch.Program.find('/') != String::npos
              ? posix_spawn(&FPid, program, fa, &setup.Attributes, argv.data(), environ)
              : posix_spawnp(&FPid, program, fa, &setup.Attributes, argv.data(), environ);

@@ -39,8 +39,9 @@ enum class TStdErrMode {
 enum class TOutputStream { StdOut, StdErr };
 
 struct TLaunch {
-  // A program path with '/' is run as it is; a name without '/' is looked up in PATH. Nothing
-  // else is tried: no extension is added and no prefix of a path with blanks is guessed.
+  // A program path with '/' is run as it is (a relative one against this process's current
+  // folder, whatever WorkingFolder says); a name without '/' is looked up in PATH. Nothing else
+  // is tried: no extension is added and no prefix of a path with blanks is guessed.
   String Program;
   std::vector<String> Arguments;  // argv[1..]
   TStdOutMode StdOut = TStdOutMode::Capture;

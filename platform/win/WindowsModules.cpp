@@ -10,6 +10,7 @@
 #include <sys/auxv.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <list>
@@ -32,11 +33,24 @@ String CurrentFolder() noexcept {
 // under a relative path is found against it even after the program changed folders.
 const String gStartFolder = CurrentFolder();
 
-// `path` made absolute against `folder` by joining only: no link is resolved and no "." or ".."
-// is folded (folding ".." lexically would change the meaning of a path through a link).
+// `path` made absolute against `folder` by joining, with its "." parts dropped. No link is
+// resolved and ".." is kept: folding it lexically would change the meaning of a path through a
+// link.
 String AbsoluteAgainst(const String& path, const String& folder) {
-  if (path.empty() || path[0] == '/' || folder.empty()) return path;
-  return folder.back() == '/' ? folder + path : folder + "/" + path;
+  String joined = path.empty() || path[0] == '/' || folder.empty() ? path
+                  : folder.back() == '/'                            ? folder + path
+                                                                    : folder + "/" + path;
+  String out = !joined.empty() && joined[0] == '/' ? "/" : "";
+  for (std::size_t i = 0; i <= joined.size();) {
+    std::size_t end = std::min(joined.find('/', i), joined.size());
+    std::string_view part(joined.data() + i, end - i);
+    if (!part.empty() && part != ".") {
+      if (!out.empty() && out.back() != '/') out.push_back('/');
+      out.append(part);
+    }
+    i = end + 1;
+  }
+  return out;
 }
 
 String MainProgramPath() {
@@ -313,6 +327,10 @@ BOOL FreeLibrary(HMODULE module) {
     return FALSE;
   }
   TModuleRecord& r = it->second;
+  if (r.Refs <= 0) {  // its units are finalizing now: a unit freeing its own library
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
   if (r.Builtin) {
     RecordShellCall("FreeLibrary", {TShellCall::Quote(r.Path)});
     if (--r.Refs == 0) modules.erase(it);
