@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 #include <filesystem>
 
 extern char** environ;
@@ -141,25 +142,30 @@ void TChildProcess::ReadOutput(const TChunkHandler& handler) {
   char buffer[Process::ReadChunkSize];
   while (FOut >= 0 || FErr >= 0) {
     pollfd fds[2];
+    int* owner[2];
+    TOutputStream stream[2];
     nfds_t n = 0;
-    for (int fd : {FOut, FErr})
-      if (fd >= 0) fds[n++] = pollfd{fd, POLLIN, 0};
+    for (auto [fd, s] :
+         {std::pair{&FOut, TOutputStream::StdOut}, std::pair{&FErr, TOutputStream::StdErr}})
+      if (*fd >= 0) {
+        fds[n] = pollfd{*fd, POLLIN, 0};
+        owner[n] = fd;
+        stream[n++] = s;
+      }
     if (poll(fds, n, -1) < 0) {
       if (errno == EINTR) continue;
       CloseOutput();
       return;
     }
     for (nfds_t i = 0; i < n; ++i) {
-      if (!fds[i].revents) continue;
-      int& fd = fds[i].fd == FOut ? FOut : FErr;
-      TOutputStream stream = &fd == &FOut ? TOutputStream::StdOut : TOutputStream::StdErr;
-      ssize_t got = read(fd, buffer, sizeof buffer);
+      if (!fds[i].revents || *owner[i] != fds[i].fd) continue;  // none, or closed meanwhile
+      ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
       if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (got <= 0) {
-        CloseFd(fd);  // end of this stream (or an error that ends it)
+        CloseFd(*owner[i]);  // end of this stream (or an error that ends it)
         continue;
       }
-      if (handler) handler(stream, std::string_view(buffer, static_cast<std::size_t>(got)));
+      if (handler) handler(stream[i], std::string_view(buffer, static_cast<std::size_t>(got)));
     }
   }
 }

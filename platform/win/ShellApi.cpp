@@ -15,8 +15,9 @@ HINSTANCE ShellExecute(HWND window, const String& verb, const String& file,
 
 DWORD_PTR SHGetFileInfo(const String& path, DWORD fileAttributes, SHFILEINFO* info, UINT flags) {
   TShellService& shell = ShellService::GetShellService();
-  shell.Record(TShellCall{"SHGetFileInfo", {TShellCall::Quote(path), TShellCall::Hex(fileAttributes),
-                                            TShellCall::Hex(flags)}});
+  shell.Record(TShellCall{
+      "SHGetFileInfo",
+      {TShellCall::Quote(path), TShellCall::Hex(fileAttributes), TShellCall::Hex(flags)}});
   return shell.GetFileInfo(path, fileAttributes, info, flags);
 }
 
@@ -28,7 +29,8 @@ HICON ExtractIcon(HINSTANCE, const String& file, UINT index) {
 
 HICON ExtractAssociatedIcon(HINSTANCE, String& path, WORD& index) {
   TShellService& shell = ShellService::GetShellService();
-  shell.Record(TShellCall{"ExtractAssociatedIcon", {TShellCall::Quote(path), std::to_string(index)}});
+  shell.Record(
+      TShellCall{"ExtractAssociatedIcon", {TShellCall::Quote(path), std::to_string(index)}});
   return shell.ExtractAssociatedIcon(path, index);
 }
 

@@ -132,7 +132,9 @@ class TModelFolder : public TInterfacedObject, public virtual Folder {
  public:
   explicit TModelFolder(String path) : FPath(std::move(path)) {}
   String GetTitle() override { return FPath == "/" ? FPath : LastPart(FPath); }
-  IntfPtr<FolderItem> GetSelf() override { return IntfPtr<FolderItem>(new TModelFolderItem(FPath)); }
+  IntfPtr<FolderItem> GetSelf() override {
+    return IntfPtr<FolderItem>(new TModelFolderItem(FPath));
+  }
   IntfPtr<FolderItem> ParseName(const String& name) override {
     if (name.empty()) return nullptr;
     String path = NormalFolder((FPath == "/" ? FPath : FPath + "/") + name);
@@ -200,7 +202,8 @@ class TModelShellWindows : public TInterfacedObject, public virtual IShellWindow
   int GetCount() override { return static_cast<int>(FState->Windows.size()); }
   IntfPtr<IInterface> Item(int index) override {
     if (index < 0 || index >= GetCount()) return nullptr;
-    return IntfPtr<IWebBrowser2>(new TModelBrowser(FState->Windows[static_cast<std::size_t>(index)]));
+    return IntfPtr<IWebBrowser2>(
+        new TModelBrowser(FState->Windows[static_cast<std::size_t>(index)]));
   }
 
  private:

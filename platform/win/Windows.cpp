@@ -25,8 +25,10 @@ constexpr TErrorText ErrorTexts[] = {
     {ERROR_PROC_NOT_FOUND, "The specified procedure could not be found"},
     {ERROR_BAD_EXE_FORMAT, "The file is not a valid application"},
     {ERROR_DLL_INIT_FAILED, "A dynamic link library (DLL) initialization routine failed"},
-    {ERROR_RESOURCE_TYPE_NOT_FOUND, "The specified resource type cannot be found in the image file"},
-    {ERROR_RESOURCE_NAME_NOT_FOUND, "The specified resource name cannot be found in the image file"},
+    {ERROR_RESOURCE_TYPE_NOT_FOUND,
+     "The specified resource type cannot be found in the image file"},
+    {ERROR_RESOURCE_NAME_NOT_FOUND,
+     "The specified resource name cannot be found in the image file"},
 };
 
 String StandardErrorText(DWORD code) {

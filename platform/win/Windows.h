@@ -236,10 +236,12 @@ inline String GetShortPathName(const String& longPath) { return longPath; }
 // The main program's handle for a null name (the only name the model answers).
 HMODULE GetModuleHandle(const char* moduleName) noexcept;
 // The full file name of a module: for a library opened by LoadLibrary, the path it was opened
-// under made absolute against the current folder at that moment, with symbolic links not
-// resolved; for the main program (also for a null module) the path it was started under; for
-// another mapped library the path the dynamic linker knows. No length limit. An unknown module
-// gives "" and the last error ERROR_MOD_NOT_FOUND.
+// under, made absolute against the current folder of that moment (its "." parts dropped, ".."
+// kept) with symbolic links not resolved, or for a bare name the file the linker's search found;
+// for the main program (also for a null module) the path it was started under, made absolute
+// the same way; for another mapped library the path the dynamic linker knows. No length limit.
+// An unknown module gives "" and the last error ERROR_MOD_NOT_FOUND. A library opened under two
+// paths at once is one module and keeps the first.
 String GetModuleFileName(HMODULE module);
 
 // Opens a library (dlopen with RTLD_NOW | RTLD_LOCAL), records the path it was opened under and

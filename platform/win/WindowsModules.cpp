@@ -220,8 +220,8 @@ HICON AddIcon(std::unique_ptr<TIconData> data) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-TResourceRegistration::TResourceRegistration(HINSTANCE module,
-                                             std::initializer_list<TResourceEntry> entries) noexcept {
+TResourceRegistration::TResourceRegistration(
+    HINSTANCE module, std::initializer_list<TResourceEntry> entries) noexcept {
   try {
     for (const TResourceEntry& e : entries)
       Resources().push_back(TResourceRecord{module, TResourceKey::Of(e.Type),
@@ -360,7 +360,8 @@ FARPROC GetProcAddress(HMODULE module, const char* procName) {
   auto it = modules.find(module);
   if (it != modules.end() && it->second.Builtin) {
     const TBuiltinLibrary& b = *it->second.Builtin;
-    RecordShellCall("GetProcAddress", {TShellCall::Quote(it->second.Path), TShellCall::Quote(procName)});
+    RecordShellCall("GetProcAddress",
+                    {TShellCall::Quote(it->second.Path), TShellCall::Quote(procName)});
     for (std::size_t i = 0; i < b.ExportCount; ++i)
       if (std::strcmp(b.Exports[i].Name, procName) == 0) return b.Exports[i].Entry;
     SetLastError(ERROR_PROC_NOT_FOUND);

@@ -87,7 +87,8 @@ BOOL CreateProcess(const String& applicationName, const String& commandLine,
   auto child = std::make_unique<TChildProcess>(launch);
   if (!child->Started()) {
     int error = child->GetStartError();
-    SetLastError(ErrorOfErrno(error), "Cannot start " + launch.Program + ": " + std::strerror(error));
+    SetLastError(ErrorOfErrno(error),
+                 "Cannot start " + launch.Program + ": " + std::strerror(error));
     return FALSE;
   }
   auto handle = std::make_unique<TProcessHandle>();

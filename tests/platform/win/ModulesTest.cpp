@@ -104,7 +104,8 @@ TEST_F(LibraryTest, TheFileNameIsThePathLoadedUnderWithLinksKept) {
   struct Row {
     String Load, Expected;
   };
-  const Row rows[] = {{shortLink, shortLink}, {longLink, longLink}, {"./addin/./Quillmate.so", shortLink}};
+  const Row rows[] = {
+      {shortLink, shortLink}, {longLink, longLink}, {"./addin/./Quillmate.so", shortLink}};
   ASSERT_EQ(chdir(Temp.Path().c_str()), 0);
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Load);

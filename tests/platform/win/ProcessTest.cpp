@@ -151,7 +151,8 @@ TEST(Launcher, AProgramThatCannotStartIsReportedAsNotStarted) {
     TLaunch launch = Child({"out=never"});
     launch.Program = r.Program;
     bool called = false;
-    TRunResult result = Process::Run(launch, [&](TOutputStream, std::string_view) { called = true; });
+    TRunResult result =
+        Process::Run(launch, [&](TOutputStream, std::string_view) { called = true; });
     EXPECT_EQ(result.Status, TStartStatus::NotStarted);
     EXPECT_EQ(result.StartError, r.Error);
     EXPECT_FALSE(called);
@@ -232,17 +233,21 @@ TEST(CommandLine, SplitsByTheWindowsRules) {
       {"prog", {"prog"}},
       {"  prog  a\tb  ", {"prog", "a", "b"}},
       // The program: quotes group, nothing is guessed where they are missing.
-      {"\"C:\\Program Files\\App\\brcc32.exe\" main.rc", {"C:\\Program Files\\App\\brcc32.exe", "main.rc"}},
-      {"C:\\Program Files\\App\\brcc32.exe main.rc", {"C:\\Program", "Files\\App\\brcc32.exe", "main.rc"}},
-      {"\"/opt/my tools/rc\" \"/home/u/My Project/main.rc\"", {"/opt/my tools/rc", "/home/u/My Project/main.rc"}},
-      {"\"C:\\dir\\\\\" x", {"C:\\dir\\\\", "x"}},        // backslashes in the program are literal
+      {"\"C:\\Program Files\\App\\brcc32.exe\" main.rc",
+       {"C:\\Program Files\\App\\brcc32.exe", "main.rc"}},
+      {"C:\\Program Files\\App\\brcc32.exe main.rc",
+       {"C:\\Program", "Files\\App\\brcc32.exe", "main.rc"}},
+      {"\"/opt/my tools/rc\" \"/home/u/My Project/main.rc\"",
+       {"/opt/my tools/rc", "/home/u/My Project/main.rc"}},
+      {"\"C:\\dir\\\\\" x", {"C:\\dir\\\\", "x"}},  // backslashes in the program are literal
       {"pro\"g a\"m x", {"prog am", "x"}},
       // Later arguments.
       {"p \"abc\" d e", {"p", "abc", "d", "e"}},
       {"p a\\\\b d\"e f\"g h", {"p", "a\\\\b", "de fg", "h"}},
-      {"p a\\\\\\\"b c d", {"p", "a\\\"b", "c", "d"}},     // 3 backslashes, quote: \ and "
-      {"p a\\\\\\\\\"b c\" d e", {"p", "a\\\\b c", "d", "e"}},  // 4 backslashes, quote: \\ and a group
-      {"p a\"b\"\" c d", {"p", "ab\" c d"}},                // "" inside a group: one quote
+      {"p a\\\\\\\"b c d", {"p", "a\\\"b", "c", "d"}},  // 3 backslashes, quote: \ and "
+      // 4 backslashes, quote: \\ and a group
+      {"p a\\\\\\\\\"b c\" d e", {"p", "a\\\\b c", "d", "e"}},
+      {"p a\"b\"\" c d", {"p", "ab\" c d"}},  // "" inside a group: one quote
       {"p \"C:\\dir\\\\\" x", {"p", "C:\\dir\\", "x"}},
       {"p C:\\dir\\ x", {"p", "C:\\dir\\", "x"}},
       {"p \"\" x \"\"", {"p", "", "x", ""}},

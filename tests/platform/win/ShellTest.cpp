@@ -72,14 +72,16 @@ TEST_F(ShellTest, ShellExecuteIsRecordedAndAnswered) {
   std::vector<String> expected;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Verb + " " + r.File);
-    EXPECT_EQ(Code(ShellApi::ShellExecute(nullptr, r.Verb, r.File, r.Parameters, "", SW_SHOWNORMAL)),
-              r.Result);
+    EXPECT_EQ(
+        Code(ShellApi::ShellExecute(nullptr, r.Verb, r.File, r.Parameters, "", SW_SHOWNORMAL)),
+        r.Result);
     EXPECT_EQ(Model->GetExplorerWindows().size(), r.Windows);
     expected.push_back("ShellExecute(0, " + Q(r.Verb) + ", " + Q(r.File) + ", " + Q(r.Parameters) +
                        ", \"\", 1)");
   }
   EXPECT_EQ(Calls(), expected);
-  EXPECT_EQ(Calls()[1], "ShellExecute(0, \"open\", \"" + FileA + "\", \"-x \\\"y z\\\"\", \"\", 1)");
+  EXPECT_EQ(Calls()[1],
+            "ShellExecute(0, \"open\", \"" + FileA + "\", \"-x \\\"y z\\\"\", \"\", 1)");
   auto windows = Model->GetExplorerWindows();
   EXPECT_EQ(windows[0]->Folder, Dir);  // kept without the trailing separator
   EXPECT_EQ(windows[1]->Folder, Other);
@@ -352,7 +354,8 @@ TEST_F(ShellTest, TheSystemShellHandsOpenToItsOpenerWithoutAShell) {
     EXPECT_EQ(Code(ShellApi::ShellExecute(nullptr, "open", file, "", Temp.Path(), SW_SHOWNORMAL)),
               r.Result);
     // Other verbs stay the model's.
-    EXPECT_EQ(Code(ShellApi::ShellExecute(nullptr, "explore", Dir, "", "", SW_SHOWNORMAL)), SE_SUCCESS);
+    EXPECT_EQ(Code(ShellApi::ShellExecute(nullptr, "explore", Dir, "", "", SW_SHOWNORMAL)),
+              SE_SUCCESS);
     EXPECT_EQ(shell->GetExplorerWindows().size(), 1u);
     EXPECT_EQ(shell->GetCalls().size(), 2u);
     ShellService::SetShellService(std::move(model));
