@@ -125,8 +125,13 @@ class TResourceRegistration {
 // dynamic linker which module holds that copy. So `FindResource(HInstance, ...)` in the add-in
 // finds the add-in's resources, whichever module calls the routine that contains it.
 namespace Windows {
+// The module mapped at `address`; null for an address outside every module.
 HMODULE ModuleOfAddress(const void* address) noexcept;
-}
+// The module that defines a class: the one holding its class information (made in the class's
+// own .cpp). A form class reads its layout from this module's resources, wherever the code that
+// creates the form lives.
+inline HMODULE FindClassHInstance(TClass cls) noexcept { return ModuleOfAddress(cls); }
+}  // namespace Windows
 struct TThisModule {
   operator HINSTANCE() const noexcept { return Windows::ModuleOfAddress(this); }
 };

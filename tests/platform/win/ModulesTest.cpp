@@ -1,5 +1,7 @@
 #include "win/Windows.h"
 
+#include "rtl/TypInfo.h"
+
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +42,13 @@ String Bytes(HMODULE module, HRSRC r) {
 }
 
 using TOwnModule = HMODULE (*)();
+
+class TExeClass : public TObject {
+  QM_CLASS(TExeClass, TObject)
+};
 }  // namespace
+
+QM_DEFINE_CLASS(TExeClass)
 
 TEST_F(LibraryTest, UnitsInitializeInOrderOnceAndFinalizeInReverse) {
   HMODULE lib = Windows::LoadLibrary(QM_TEST_UNITS_GOOD);
@@ -125,6 +133,13 @@ TEST(Modules, TheMainProgramIsTheNullModule) {
   EXPECT_EQ(exe[0], '/');
   EXPECT_EQ(Windows::GetModuleHandle(nullptr), static_cast<HINSTANCE>(HInstance));
   EXPECT_EQ(Windows::GetModuleFileName(HInstance), exe);
+  // A class belongs to the module that defines it.
+  EXPECT_EQ(Windows::FindClassHInstance(TExeClass::StaticClass()),
+            static_cast<HINSTANCE>(HInstance));
+  HMODULE platform = Windows::FindClassHInstance(Exception::StaticClass());
+  EXPECT_NE(platform, static_cast<HINSTANCE>(HInstance));
+  EXPECT_EQ(std::filesystem::path(Windows::GetModuleFileName(platform)).filename(),
+            "libqmplatform.so");
   EXPECT_EQ(Windows::GetModuleFileName(reinterpret_cast<HMODULE>(std::uintptr_t{16})), "");
   EXPECT_EQ(Windows::GetLastError(), ERROR_MOD_NOT_FOUND);
 }
