@@ -80,11 +80,15 @@ String TRegistry::ResolvePath(const String& key) const {
 bool TRegistry::ChangeKey(const String& key, bool canCreate, bool readOnly) {
   const String path = ResolvePath(key);
   if (!RegistryStore::IsValidKeyPath(path)) return false;
+  bool created = false;
   if (!FStore->KeyExists(FRootKey, path)) {
     if (!canCreate || !FStore->CreateKey(FRootKey, path)) return false;
-    MarkModified();
+    created = true;
   }
+  // Closing the old key flushes only what was changed through it; the new key's creation is
+  // written when the new key closes, with the values written into it.
   CloseKey();
+  if (created) MarkModified();
   FCurrentPath = path;
   FOpen = true;
   FCurrentReadOnly = readOnly;
