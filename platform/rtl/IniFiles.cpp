@@ -13,7 +13,9 @@ QM_DEFINE_CLASS(TMemIniFile)
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 String Trim(const String& s) {
   std::size_t b = 0, e = s.size();
@@ -22,7 +24,9 @@ String Trim(const String& s) {
   return s.substr(b, e - b);
 }
 
-bool HasLineBreak(const String& s) { return s.find_first_of("\r\n") != String::npos; }
+bool HasLineBreak(const String& s) {
+  return s.find_first_of("\r\n") != String::npos;
+}
 
 }  // namespace
 
@@ -115,14 +119,16 @@ class TIniDocument {
     const String secName = Trim(section), name = Trim(ident), val = Trim(value);
     CheckSectionName(section, secName);
     CheckKeyName(ident, name);
-    if (HasLineBreak(value)) throw EIniFileException(SettingsIO::FormatText(IniFiles::SIniInvalidValue, {name}));
+    if (HasLineBreak(value))
+      throw EIniFileException(SettingsIO::FormatText(IniFiles::SIniInvalidValue, {name}));
 
     Section* sec = FindSection(secName);
     if (!sec) {
       if (!IsEmpty()) {
         // The last line of the text is a header or a line of the last section.
         Section& last = FSections.back();
-        if (last.Lines.empty() || !Trim(last.Lines.back().Text).empty()) last.Lines.push_back(Line{});
+        if (last.Lines.empty() || !Trim(last.Lines.back().Text).empty())
+          last.Lines.push_back(Line{});
       }
       FSections.push_back(Section{"[" + secName + "]", secName, {}});
       sec = &FSections.back();
@@ -160,7 +166,8 @@ class TIniDocument {
     if (!sec) return false;
     const String n = Trim(ident);
     std::size_t before = sec->Lines.size();
-    std::erase_if(sec->Lines, [&](const Line& l) { return l.IsKey && SettingsIO::SameName(l.Name, n); });
+    std::erase_if(sec->Lines,
+                  [&](const Line& l) { return l.IsKey && SettingsIO::SameName(l.Name, n); });
     return sec->Lines.size() != before;
   }
 
@@ -344,7 +351,9 @@ void TIniFile::WriteString(const String& section, const String& ident, const Str
 void TIniFile::ReadSection(const String& section, TStrings* strings) {
   FillKeys(*FDoc, section, strings, false);
 }
-void TIniFile::ReadSections(TStrings* strings) { FillSections(*FDoc, strings); }
+void TIniFile::ReadSections(TStrings* strings) {
+  FillSections(*FDoc, strings);
+}
 void TIniFile::ReadSectionValues(const String& section, TStrings* strings) {
   FillKeys(*FDoc, section, strings, true);
 }
@@ -357,7 +366,9 @@ void TIniFile::DeleteKey(const String& section, const String& ident) {
 void TIniFile::UpdateFile() {
   if (FDirty) Changed();
 }
-bool TIniFile::SectionExists(const String& section) { return FDoc->FindSection(section) != nullptr; }
+bool TIniFile::SectionExists(const String& section) {
+  return FDoc->FindSection(section) != nullptr;
+}
 bool TIniFile::ValueExists(const String& section, const String& ident) {
   return FDoc->Find(section, ident) != nullptr;
 }
@@ -380,15 +391,21 @@ void TMemIniFile::WriteString(const String& section, const String& ident, const 
 void TMemIniFile::ReadSection(const String& section, TStrings* strings) {
   FillKeys(*FDoc, section, strings, false);
 }
-void TMemIniFile::ReadSections(TStrings* strings) { FillSections(*FDoc, strings); }
+void TMemIniFile::ReadSections(TStrings* strings) {
+  FillSections(*FDoc, strings);
+}
 void TMemIniFile::ReadSectionValues(const String& section, TStrings* strings) {
   FillKeys(*FDoc, section, strings, true);
 }
-void TMemIniFile::EraseSection(const String& section) { FDoc->EraseSection(section); }
+void TMemIniFile::EraseSection(const String& section) {
+  FDoc->EraseSection(section);
+}
 void TMemIniFile::DeleteKey(const String& section, const String& ident) {
   FDoc->DeleteKey(section, ident);
 }
-void TMemIniFile::UpdateFile() { SaveDocument(GetFileName(), FLoaded, *FDoc); }
+void TMemIniFile::UpdateFile() {
+  SaveDocument(GetFileName(), FLoaded, *FDoc);
+}
 bool TMemIniFile::SectionExists(const String& section) {
   return FDoc->FindSection(section) != nullptr;
 }
@@ -414,4 +431,6 @@ void TMemIniFile::SetStrings(TStrings* strings) {
   FDoc->Parse(text);
 }
 
-void TMemIniFile::Clear() { FDoc->Clear(); }
+void TMemIniFile::Clear() {
+  FDoc->Clear();
+}

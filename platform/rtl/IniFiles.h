@@ -57,8 +57,8 @@ class TCustomIniFile : public TObject {
   virtual void WriteBool(const String& section, const String& ident, bool value);
 
   // Each of these clears `strings` first, then fills it in file order.
-  virtual void ReadSection(const String& section, TStrings* strings) = 0;    // key names
-  virtual void ReadSections(TStrings* strings) = 0;                          // section names
+  virtual void ReadSection(const String& section, TStrings* strings) = 0;        // key names
+  virtual void ReadSections(TStrings* strings) = 0;                              // section names
   virtual void ReadSectionValues(const String& section, TStrings* strings) = 0;  // "name=value"
   virtual void EraseSection(const String& section) = 0;
   virtual void DeleteKey(const String& section, const String& ident) = 0;

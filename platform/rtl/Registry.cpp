@@ -22,9 +22,13 @@ TRegistryStore& PlatformStore() {
   return store;
 }
 
-bool IsText(TRegDataType t) { return t == rdString || t == rdExpandString; }
+bool IsText(TRegDataType t) {
+  return t == rdString || t == rdExpandString;
+}
 
-String Fmt(const char* fmt, const String& arg) { return SettingsIO::FormatText(fmt, {arg}); }
+String Fmt(const char* fmt, const String& arg) {
+  return SettingsIO::FormatText(fmt, {arg});
+}
 
 void FillStrings(TStrings* strings, const std::vector<String>& items) {
   strings->BeginUpdate();
@@ -40,7 +44,9 @@ void FillStrings(TStrings* strings, const std::vector<String>& items) {
 
 }  // namespace
 
-void Registry::SetStore(TRegistryStore* store) { HostStore() = store; }
+void Registry::SetStore(TRegistryStore* store) {
+  HostStore() = store;
+}
 
 TRegistryStore* Registry::GetStore() {
   TRegistryStore* s = HostStore();
@@ -95,9 +101,13 @@ bool TRegistry::ChangeKey(const String& key, bool canCreate, bool readOnly) {
   return true;
 }
 
-bool TRegistry::OpenKey(const String& key, bool canCreate) { return ChangeKey(key, canCreate, false); }
+bool TRegistry::OpenKey(const String& key, bool canCreate) {
+  return ChangeKey(key, canCreate, false);
+}
 
-bool TRegistry::OpenKeyReadOnly(const String& key) { return ChangeKey(key, false, true); }
+bool TRegistry::OpenKeyReadOnly(const String& key) {
+  return ChangeKey(key, false, true);
+}
 
 void TRegistry::CloseKey() {
   FOpen = false;
@@ -161,8 +171,7 @@ bool TRegistry::CanWriteValues() const noexcept {
 }
 
 void TRegistry::SetValueAt(const String& path, const String& name, const TRegValue& value) {
-  if (!CanWriteValues() || !FStore->SetValue(FRootKey, path, name, value))
-    RaiseSetDataFailed(name);
+  if (!CanWriteValues() || !FStore->SetValue(FRootKey, path, name, value)) RaiseSetDataFailed(name);
   MarkModified();
 }
 
@@ -227,9 +236,13 @@ void TRegistry::WriteInteger(const String& name, Integer value) {
   SetValueAt(FCurrentPath, name, TRegValue::FromInteger(static_cast<Cardinal>(value)));
 }
 
-bool TRegistry::ReadBool(const String& name) { return ReadInteger(name) != 0; }
+bool TRegistry::ReadBool(const String& name) {
+  return ReadInteger(name) != 0;
+}
 
-void TRegistry::WriteBool(const String& name, bool value) { WriteInteger(name, value ? 1 : 0); }
+void TRegistry::WriteBool(const String& name, bool value) {
+  WriteInteger(name, value ? 1 : 0);
+}
 
 int TRegistry::ReadBinaryData(const String& name, void* buffer, int bufSize) {
   TRegValue v;
@@ -243,8 +256,7 @@ int TRegistry::ReadBinaryData(const String& name, void* buffer, int bufSize) {
 
 void TRegistry::WriteBinaryData(const String& name, const void* buffer, int bufSize) {
   if (!FOpen || bufSize < 0 || (bufSize > 0 && !buffer)) RaiseSetDataFailed(name);
-  SetValueAt(FCurrentPath, name,
-             TRegValue::FromBinary(buffer, static_cast<std::size_t>(bufSize)));
+  SetValueAt(FCurrentPath, name, TRegValue::FromBinary(buffer, static_cast<std::size_t>(bufSize)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -277,8 +289,7 @@ void TRegIniFile::WriteString(const String& section, const String& ident, const 
   SetValueAt(path, ident, TRegValue::FromText(value));
 }
 
-Longint TRegIniFile::ReadInteger(const String& section, const String& ident,
-                                 Longint defaultValue) {
+Longint TRegIniFile::ReadInteger(const String& section, const String& ident, Longint defaultValue) {
   TRegValue v;
   if (!GetValueAt(SectionPath(section), ident, v)) return defaultValue;
   if (IsText(v.Type)) {

@@ -145,13 +145,13 @@ class TRegIniFile : public TRegistry {
 
   const String& GetFileName() const noexcept { return FFileName; }
 
+  using TRegistry::DeleteKey;
   using TRegistry::ReadBool;
   using TRegistry::ReadInteger;
   using TRegistry::ReadString;
   using TRegistry::WriteBool;
   using TRegistry::WriteInteger;
   using TRegistry::WriteString;
-  using TRegistry::DeleteKey;
 
   // The section's text value; `defaultValue` when the section or the value is absent. A value
   // of another type raises ERegistryException "Invalid data type for '<ident>'".

@@ -19,8 +19,8 @@ struct TRootKeyEntry {
 };
 // The root keys every store holds, in the order the registry file lists them.
 constexpr TRootKeyEntry RootKeys[] = {
-    {HKEY_CLASSES_ROOT, "HKEY_CLASSES_ROOT"},   {HKEY_CURRENT_USER, "HKEY_CURRENT_USER"},
-    {HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"}, {HKEY_USERS, "HKEY_USERS"},
+    {HKEY_CLASSES_ROOT, "HKEY_CLASSES_ROOT"},     {HKEY_CURRENT_USER, "HKEY_CURRENT_USER"},
+    {HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"},   {HKEY_USERS, "HKEY_USERS"},
     {HKEY_CURRENT_CONFIG, "HKEY_CURRENT_CONFIG"},
 };
 constexpr std::size_t RootKeyCount = sizeof RootKeys / sizeof RootKeys[0];
@@ -75,7 +75,8 @@ TRegValue TRegValue::FromBinary(const void* bytes, std::size_t count) {
 Cardinal TRegValue::AsCardinal() const noexcept {
   if (Type != rdInteger || Data.size() != 4) return 0;
   Cardinal v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(Data[static_cast<std::size_t>(i)]);
+  for (int i = 3; i >= 0; --i)
+    v = (v << 8) | static_cast<unsigned char>(Data[static_cast<std::size_t>(i)]);
   return v;
 }
 
@@ -243,11 +244,21 @@ void AppendQuoted(String& out, const String& s) {
   for (char ch : s) {
     unsigned char c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20 || c == 0x7F) {
           out += "\\x";
@@ -265,7 +276,9 @@ void AppendValue(String& out, const TRegKeyNode::Value& v) {
   AppendQuoted(out, v.Name);
   out += '=';
   switch (v.Data.Type) {
-    case rdString: AppendQuoted(out, v.Data.Data); break;
+    case rdString:
+      AppendQuoted(out, v.Data.Data);
+      break;
     case rdExpandString:
       out += "expand:";
       AppendQuoted(out, v.Data.Data);
@@ -377,11 +390,21 @@ class TRegFileParser {
       }
       if (++pos >= s.size()) return false;
       switch (s[pos]) {
-        case '\\': out += '\\'; break;
-        case '"': out += '"'; break;
-        case 'r': out += '\r'; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
+        case '\\':
+          out += '\\';
+          break;
+        case '"':
+          out += '"';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 't':
+          out += '\t';
+          break;
         case 'x': {
           if (pos + 2 >= s.size()) return false;
           int h = HexValue(s[pos + 1]), l = HexValue(s[pos + 2]);
@@ -390,7 +413,8 @@ class TRegFileParser {
           pos += 2;
           break;
         }
-        default: return false;
+        default:
+          return false;
       }
     }
     return false;
@@ -463,7 +487,9 @@ void MakeRoots(std::vector<std::unique_ptr<TRegKeyNode>>& roots) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-TMemRegistryStore::TMemRegistryStore() { MakeRoots(FRoots); }
+TMemRegistryStore::TMemRegistryStore() {
+  MakeRoots(FRoots);
+}
 TMemRegistryStore::~TMemRegistryStore() = default;
 
 TRegKeyNode* TMemRegistryStore::Find(HKEY root, const String& path) const {
@@ -558,7 +584,8 @@ void TMemRegistryStore::Clear() {
 
 String TMemRegistryStore::SaveToText() const {
   String out = "; Registry of the IDE model: one section per key, one line per value.\n";
-  for (std::size_t i = 0; i < RootKeyCount; ++i) AppendKey(out, RootKeys[i].Name, *FRoots[i], false);
+  for (std::size_t i = 0; i < RootKeyCount; ++i)
+    AppendKey(out, RootKeys[i].Name, *FRoots[i], false);
   return out;
 }
 
@@ -574,10 +601,13 @@ void TMemRegistryStore::LoadFromText(const String& text, const String& source) {
 TFileRegistryStore::TFileRegistryStore(const String& fileName) : FFileName(fileName) {
   String bytes, error;
   switch (SettingsIO::ReadWholeFile(fileName, bytes, error)) {
-    case SettingsIO::TReadResult::Missing: break;
+    case SettingsIO::TReadResult::Missing:
+      break;
     case SettingsIO::TReadResult::Failed:
       throw ERegistryException(SettingsIO::FormatText(SRegFileReadError, {fileName, error}));
-    case SettingsIO::TReadResult::Read: LoadFromText(bytes, fileName); break;
+    case SettingsIO::TReadResult::Read:
+      LoadFromText(bytes, fileName);
+      break;
   }
   FModified = false;
 }

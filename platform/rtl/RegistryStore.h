@@ -65,8 +65,7 @@ class TRegistryStore : public TObject {
   // Deletes the key with all its sub-keys; false when it is absent or is a root key.
   virtual bool DeleteKey(HKEY root, const String& path) = 0;
   virtual bool GetKeyNames(HKEY root, const String& path, std::vector<String>& names) const = 0;
-  virtual bool GetValueNames(HKEY root, const String& path,
-                             std::vector<String>& names) const = 0;
+  virtual bool GetValueNames(HKEY root, const String& path, std::vector<String>& names) const = 0;
   virtual bool GetValue(HKEY root, const String& path, const String& name,
                         TRegValue& value) const = 0;
   // Sets (or replaces, type and all) the value of an existing key; false when the key is
@@ -93,10 +92,8 @@ class TMemRegistryStore : public TRegistryStore {
   bool DeleteKey(HKEY root, const String& path) override;
   bool GetKeyNames(HKEY root, const String& path, std::vector<String>& names) const override;
   bool GetValueNames(HKEY root, const String& path, std::vector<String>& names) const override;
-  bool GetValue(HKEY root, const String& path, const String& name,
-                TRegValue& value) const override;
-  bool SetValue(HKEY root, const String& path, const String& name,
-                const TRegValue& value) override;
+  bool GetValue(HKEY root, const String& path, const String& name, TRegValue& value) const override;
+  bool SetValue(HKEY root, const String& path, const String& name, const TRegValue& value) override;
   bool DeleteValue(HKEY root, const String& path, const String& name) override;
   void Flush() override {}
 

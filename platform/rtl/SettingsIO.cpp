@@ -14,11 +14,13 @@ namespace SettingsIO {
 
 namespace {
 
-String ErrnoText(int err) { return std::strerror(err); }
+String ErrnoText(int err) {
+  return std::strerror(err);
+}
 
 // The file a write must replace: the target of a symbolic link, else the name itself.
 String ResolveTarget(const String& fileName) {
-  struct stat st{};
+  struct stat st {};
   if (::lstat(fileName.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return fileName;
   char* real = ::realpath(fileName.c_str(), nullptr);
   if (!real) return fileName;  // a dangling link: the rename replaces the link itself
@@ -89,7 +91,7 @@ String WriteFileAtomically(const String& fileName, const String& bytes) {
   }
   if (fd < 0) return "no temporary file name is free";
 
-  struct stat st{};
+  struct stat st {};
   if (::stat(target.c_str(), &st) == 0) (void)::fchmod(fd, st.st_mode & 07777);
 
   int err = 0;

@@ -23,9 +23,7 @@ class IniFileTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(Dir); }
 
-  void Write(const String& text) const {
-    std::ofstream(Path, std::ios::binary) << text;
-  }
+  void Write(const String& text) const { std::ofstream(Path, std::ios::binary) << text; }
   String Read() const {
     std::ifstream in(Path, std::ios::binary);
     std::stringstream ss;
@@ -142,13 +140,27 @@ TEST_F(IniFileTest, IntegersAndBooleans) {
     Longint Integer;  // read with default -99
     int Bool;         // read with default true: 1 true, 0 false
   } cases[] = {
-      {"12", 12, 1},           {"-7", -7, 1},          {"0", 0, 0},
-      {"$1F", 31, 1},          {"0x1f", 31, 1},        {"0X10", 16, 1},
-      {"-$10", -16, 1},        {"$FFFFFFFF", -1, 1},   {"2147483647", 2147483647, 1},
-      {"-2147483648", INT32_MIN, 1}, {"2147483648", -99, 1}, {"$100000000", -99, 1},
-      {"12abc", -99, 1},       {"", -99, 1},           {"abc", -99, 1},
-      {"true", -99, 1},        {"FALSE", -99, 0},      {"False", -99, 0},
-      {"yes", -99, 1},         {"0x", -99, 1},         {"+5", 5, 1},
+      {"12", 12, 1},
+      {"-7", -7, 1},
+      {"0", 0, 0},
+      {"$1F", 31, 1},
+      {"0x1f", 31, 1},
+      {"0X10", 16, 1},
+      {"-$10", -16, 1},
+      {"$FFFFFFFF", -1, 1},
+      {"2147483647", 2147483647, 1},
+      {"-2147483648", INT32_MIN, 1},
+      {"2147483648", -99, 1},
+      {"$100000000", -99, 1},
+      {"12abc", -99, 1},
+      {"", -99, 1},
+      {"abc", -99, 1},
+      {"true", -99, 1},
+      {"FALSE", -99, 0},
+      {"False", -99, 0},
+      {"yes", -99, 1},
+      {"0x", -99, 1},
+      {"+5", 5, 1},
   };
   String text = "[S]\n";
   for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -224,8 +236,8 @@ TEST_F(IniFileTest, WritesThatWouldCorruptTheFileAreRefused) {
     const char* Ident;
     const char* Value;
   } cases[] = {
-      {"A", "k", "two\r\nlines"}, {"A", "k", "x\ny"},  {"A", "a=b", "v"},  {"A", "", "v"},
-      {"A", "[B]", "v"},          {"A", ";c", "v"},    {"A]", "k", "v"},   {"A\nB", "k", "v"},
+      {"A", "k", "two\r\nlines"}, {"A", "k", "x\ny"}, {"A", "a=b", "v"}, {"A", "", "v"},
+      {"A", "[B]", "v"},          {"A", ";c", "v"},   {"A]", "k", "v"},  {"A\nB", "k", "v"},
       {"A", "  ", "v"},
   };
   for (const Case& c : cases) {

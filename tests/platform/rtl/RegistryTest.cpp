@@ -121,8 +121,8 @@ TEST_F(RegistryTest, DataTypesSizesAndTypeErrors) {
     TRegDataType Type;
     int Size;
   } cases[] = {
-      {"Text", rdString, 4},   {"Expand", rdExpandString, 7}, {"Int", rdInteger, 4},
-      {"Flag", rdInteger, 4},  {"Bin", rdBinary, 3},          {"Empty", rdBinary, 0},
+      {"Text", rdString, 4},     {"Expand", rdExpandString, 7}, {"Int", rdInteger, 4},
+      {"Flag", rdInteger, 4},    {"Bin", rdBinary, 3},          {"Empty", rdBinary, 0},
       {"Absent", rdUnknown, -1},
   };
   for (const Case& c : cases) {
@@ -235,8 +235,8 @@ TEST_F(RegistryTest, RegIniFileReadsIntegersFromTextOrIntegerValues) {
     Longint Integer;  // default -1
     bool Bool;        // default true
   } cases[] = {
-      {"Text", 12, true},  {"Hex", 16, true},  {"Word", -1, true},    {"Blank", -1, true},
-      {"Zero", 0, false},  {"Int", 7, true},   {"IntZero", 0, false}, {"Absent", -1, true},
+      {"Text", 12, true}, {"Hex", 16, true}, {"Word", -1, true},    {"Blank", -1, true},
+      {"Zero", 0, false}, {"Int", 7, true},  {"IntZero", 0, false}, {"Absent", -1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Ident);
@@ -374,7 +374,8 @@ TEST_F(RegistryFileTest, AThousandValuesCostOneWriteWhenTheKeyCloses) {
   }
   {
     TRegIniFile ini("Software\\Q");
-    for (int i = 0; i < 1000; ++i) ini.WriteInteger("Section" + std::to_string(i % 3), "K" + std::to_string(i), i);
+    for (int i = 0; i < 1000; ++i)
+      ini.WriteInteger("Section" + std::to_string(i % 3), "K" + std::to_string(i), i);
     EXPECT_EQ(store.GetWriteCount(), 1);
   }
   EXPECT_EQ(store.GetWriteCount(), 2);
@@ -461,8 +462,9 @@ TEST_F(RegistryFileTest, MalformedFilesRaiseWithTheLineNumber) {
 
 TEST_F(RegistryFileTest, AnUnreadableOrUnwritableFileRaises) {
   fs::create_directory(Path);
-  EXPECT_NE(ErrorOf([&] { TFileRegistryStore store(Path); }).find("Cannot read registry file " + Path),
-            String::npos);
+  EXPECT_NE(
+      ErrorOf([&] { TFileRegistryStore store(Path); }).find("Cannot read registry file " + Path),
+      String::npos);
   fs::remove(Path);
 
   const String inMissingDir = (Dir / "no" / "registry.txt").string();
