@@ -14,13 +14,24 @@
 
 namespace {
 
+// The file each input is written to, in a folder of its own that is removed at exit.
+String Folder;
+String File;
+
+void RemoveFolder() {
+  ::unlink(File.c_str());
+  ::rmdir(Folder.c_str());
+}
+
 const String& FilePath() {
-  static const String path = [] {
+  if (File.empty()) {
     char dir[] = "/tmp/qm-fuzz-ini-XXXXXX";
     if (!::mkdtemp(dir)) std::abort();
-    return String(dir) + "/fuzz.ini";
-  }();
-  return path;
+    Folder = dir;
+    File = Folder + "/fuzz.ini";
+    std::atexit(RemoveFolder);
+  }
+  return File;
 }
 
 void Check(bool ok, const char* what) {

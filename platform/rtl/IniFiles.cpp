@@ -4,7 +4,6 @@
 #include "rtl/SettingsIO.h"
 #include "rtl/TypInfo.h"
 
-#include <cstdio>
 #include <vector>
 
 QM_DEFINE_CLASS(TCustomIniFile)
