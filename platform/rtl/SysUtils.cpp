@@ -573,6 +573,9 @@ String ApplySection(const TFloatSection& f, double v, bool withMinus) {
       return;
     }
     if (c == '.') {
+      // Without integer placeholders the integer digits still stand before the point.
+      if (!afterPoint && f.IntPlaceholders == 0)
+        for (int k = wholeLen - 1; k >= 0; --k) emitDigit(k);
       if (!afterPoint && !frac.empty()) out += DecimalSeparator;
       afterPoint = true;
     } else if (c == ',') {
