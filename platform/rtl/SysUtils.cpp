@@ -28,12 +28,22 @@ namespace {
 
 using namespace SysUtils;
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+bool IsBlank(char c) {
+  return static_cast<unsigned char>(c) <= ' ';
+}
+char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+int Sign(int v) {
+  return v < 0 ? -1 : v > 0 ? 1 : 0;
+}
 
-int CompareBytes(const String& a, const String& b) { return Sign(a.compare(b)); }
+int CompareBytes(const String& a, const String& b) {
+  return Sign(a.compare(b));
+}
 
 // Simple case pairs of the two-byte UTF-8 range (U+0080..U+07FF), given by their upper-case
 // letters: either a block that maps by a fixed distance, or a block of alternating pairs (an
@@ -43,13 +53,13 @@ struct TCaseRange {
   int Delta;  // upper + Delta = lower; 0 for alternating pairs
 };
 constexpr TCaseRange CaseRanges[] = {
-    {0x00C0, 0x00D6, 0x20},  {0x00D8, 0x00DE, 0x20},  {0x0178, 0x0178, 0x00FF - 0x0178},
-    {0x0100, 0x012F, 0},     {0x0132, 0x0137, 0},     {0x0139, 0x0148, 0},
-    {0x014A, 0x0177, 0},     {0x0179, 0x017E, 0},     {0x0386, 0x0386, 0x26},
-    {0x0388, 0x038A, 0x25},  {0x038C, 0x038C, 0x40},  {0x038E, 0x038F, 0x3F},
-    {0x0391, 0x03A1, 0x20},  {0x03A3, 0x03AB, 0x20},  {0x0400, 0x040F, 0x50},
-    {0x0410, 0x042F, 0x20},  {0x0460, 0x0481, 0},     {0x048A, 0x04BF, 0},
-    {0x04C0, 0x04C0, 0x0F},  {0x04C1, 0x04CE, 0},     {0x04D0, 0x052F, 0},
+    {0x00C0, 0x00D6, 0x20}, {0x00D8, 0x00DE, 0x20}, {0x0178, 0x0178, 0x00FF - 0x0178},
+    {0x0100, 0x012F, 0},    {0x0132, 0x0137, 0},    {0x0139, 0x0148, 0},
+    {0x014A, 0x0177, 0},    {0x0179, 0x017E, 0},    {0x0386, 0x0386, 0x26},
+    {0x0388, 0x038A, 0x25}, {0x038C, 0x038C, 0x40}, {0x038E, 0x038F, 0x3F},
+    {0x0391, 0x03A1, 0x20}, {0x03A3, 0x03AB, 0x20}, {0x0400, 0x040F, 0x50},
+    {0x0410, 0x042F, 0x20}, {0x0460, 0x0481, 0},    {0x048A, 0x04BF, 0},
+    {0x04C0, 0x04C0, 0x0F}, {0x04C1, 0x04CE, 0},    {0x04D0, 0x052F, 0},
 };
 
 char32_t ToLowerCp(char32_t c) {
@@ -82,8 +92,8 @@ String MapCase(const String& s, bool upper) {
       out[i] = upper ? AsciiUpper(out[i]) : AsciiLower(out[i]);
     } else if ((b & 0xE0) == 0xC0 && i + 1 < out.size() &&
                (static_cast<unsigned char>(out[i + 1]) & 0xC0) == 0x80) {
-      char32_t cp = (static_cast<char32_t>(b & 0x1F) << 6) |
-                    (static_cast<unsigned char>(out[i + 1]) & 0x3F);
+      char32_t cp =
+          (static_cast<char32_t>(b & 0x1F) << 6) | (static_cast<unsigned char>(out[i + 1]) & 0x3F);
       if (cp >= 0x80) {  // an overlong form is no letter: left alone
         char32_t m = upper ? ToUpperCp(cp) : ToLowerCp(cp);
         out[i] = static_cast<char>(0xC0 | (m >> 6));
@@ -144,7 +154,8 @@ String HexDigits(std::uint64_t v, int digits) {
   String s(buf, r.ptr);
   for (char& c : s) c = AsciiUpper(c);
   if (digits > 64) digits = 64;
-  if (static_cast<int>(s.size()) < digits) s.insert(0, static_cast<std::size_t>(digits) - s.size(), '0');
+  if (static_cast<int>(s.size()) < digits)
+    s.insert(0, static_cast<std::size_t>(digits) - s.size(), '0');
   return s;
 }
 
@@ -189,7 +200,8 @@ void RoundTo(TDecimal& d, int n) {
   d.Digits.resize(static_cast<std::size_t>(n));
   if (up) {
     int k = n - 1;
-    while (k >= 0 && d.Digits[static_cast<std::size_t>(k)] == '9') d.Digits[static_cast<std::size_t>(k--)] = '0';
+    while (k >= 0 && d.Digits[static_cast<std::size_t>(k)] == '9')
+      d.Digits[static_cast<std::size_t>(k--)] = '0';
     if (k >= 0) {
       ++d.Digits[static_cast<std::size_t>(k)];
     } else {
@@ -217,7 +229,8 @@ String FractionDigits(const TDecimal& d, int frac) {
   String s;
   for (int j = 0; j < frac; ++j) {
     int p = d.Exponent + j;
-    s += p >= 0 && p < static_cast<int>(d.Digits.size()) ? d.Digits[static_cast<std::size_t>(p)] : '0';
+    s += p >= 0 && p < static_cast<int>(d.Digits.size()) ? d.Digits[static_cast<std::size_t>(p)]
+                                                         : '0';
   }
   return s;
 }
@@ -236,7 +249,8 @@ String GroupThousands(const String& digits) {
 String ExponentText(int e, int minDigits, bool plusSign) {
   String s = std::to_string(e < 0 ? -e : e);
   if (minDigits > 4) minDigits = 4;
-  if (static_cast<int>(s.size()) < minDigits) s.insert(0, static_cast<std::size_t>(minDigits) - s.size(), '0');
+  if (static_cast<int>(s.size()) < minDigits)
+    s.insert(0, static_cast<std::size_t>(minDigits) - s.size(), '0');
   return String(e < 0 ? "-" : plusSign ? "+" : "") + s;
 }
 
@@ -256,7 +270,8 @@ String FormatGeneral(double v, int precision, int expDigits) {
     out += String(static_cast<std::size_t>(-x), '0') + d.Digits;
   } else {
     out += IntegerDigits(d);
-    if (static_cast<int>(d.Digits.size()) > x) out += DecimalSeparator + d.Digits.substr(static_cast<std::size_t>(x));
+    if (static_cast<int>(d.Digits.size()) > x)
+      out += DecimalSeparator + d.Digits.substr(static_cast<std::size_t>(x));
   }
   return out;
 }
@@ -350,14 +365,16 @@ class TFormatter {
       ++i;
       haveNumber = false;
     }
-      bool left = false;
+    bool left = false;
     if (!haveNumber && i < FFormat.size() && FFormat[i] == '-') {
       left = true;
       ++i;
     }
     int width = 0;
-    if (haveNumber) width = a;
-    else Number(i, width);
+    if (haveNumber)
+      width = a;
+    else
+      Number(i, width);
     if (width < 0) {  // a negative width from '*' justifies left, as in C
       left = true;
       width = width == std::numeric_limits<int>::min() ? FormatNumberLimit + 1 : -width;
@@ -414,16 +431,22 @@ class TFormatter {
         if (arg.Kind() != TVarRec::vtExtended) Invalid();
         double v = arg.AsFloat();
         if (!std::isfinite(v)) return SpecialText(v);
-        if (type == 'E') return FormatExponent(v, precision < 0 ? 15 : std::clamp(precision, 1, 17), 3);
-        if (type == 'G') return FormatGeneral(v, precision < 0 ? 15 : std::clamp(precision, 1, 17), 0);
+        if (type == 'E')
+          return FormatExponent(v, precision < 0 ? 15 : std::clamp(precision, 1, 17), 3);
+        if (type == 'G')
+          return FormatGeneral(v, precision < 0 ? 15 : std::clamp(precision, 1, 17), 0);
         return FormatFixed(v, 18, precision < 0 ? 2 : std::min(precision, 18), type == 'N');
       }
       case 'S': {
         String s;
-        if (arg.Kind() == TVarRec::vtAnsiString) s = arg.AsString();
-        else if (arg.Kind() == TVarRec::vtChar) s = String(1, static_cast<char>(arg.AsInt64()));
-        else Invalid();
-        if (precision >= 0 && precision < static_cast<int>(s.size())) s.resize(static_cast<std::size_t>(precision));
+        if (arg.Kind() == TVarRec::vtAnsiString)
+          s = arg.AsString();
+        else if (arg.Kind() == TVarRec::vtChar)
+          s = String(1, static_cast<char>(arg.AsInt64()));
+        else
+          Invalid();
+        if (precision >= 0 && precision < static_cast<int>(s.size()))
+          s.resize(static_cast<std::size_t>(precision));
         return s;
       }
       case 'P': {
@@ -582,7 +605,8 @@ String ApplySection(const TFloatSection& f, double v, bool withMinus) {
       // grouping is written with the digits
     } else if (c == '0' || c == '#') {
       if (afterPoint) {
-        if (fracIndex < static_cast<int>(frac.size())) out += frac[static_cast<std::size_t>(fracIndex)];
+        if (fracIndex < static_cast<int>(frac.size()))
+          out += frac[static_cast<std::size_t>(fracIndex)];
         ++fracIndex;
       } else {
         // Placeholders take the integer digits from the right; the first takes any surplus.
@@ -602,9 +626,9 @@ String ApplySection(const TFloatSection& f, double v, bool withMinus) {
 // ---------------------------------------------------------------------------------------------
 // Dates. Days are counted from 1899-12-30; the civil calendar conversion is the proleptic
 // Gregorian one.
-constexpr Int64 DaysTo1970 = 25569;     // 1899-12-30 .. 1970-01-01
-constexpr Int64 MinDay = -693593;       // 0001-01-01
-constexpr Int64 MaxDay = 2958465;       // 9999-12-31
+constexpr Int64 DaysTo1970 = 25569;  // 1899-12-30 .. 1970-01-01
+constexpr Int64 MinDay = -693593;    // 0001-01-01
+constexpr Int64 MaxDay = 2958465;    // 9999-12-31
 
 Int64 DaysFromCivil(Int64 y, unsigned m, unsigned d) {
   y -= m <= 2;
@@ -658,7 +682,8 @@ TDateFields Fields(TDateTime dt) {
 
 String Padded(int v, int width) {
   String s = std::to_string(v);
-  if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<std::size_t>(width) - s.size(), '0');
+  if (static_cast<int>(s.size()) < width)
+    s.insert(0, static_cast<std::size_t>(width) - s.size(), '0');
   return s;
 }
 
@@ -710,8 +735,14 @@ void AppendDateTime(String& out, const String& format, TDateTime dt, const TDate
         i = end == n ? n : end + 1;
         continue;
       }
-      case '/': out += DateSeparator; i += 1; continue;
-      case ':': out += TimeSeparator; i += 1; continue;
+      case '/':
+        out += DateSeparator;
+        i += 1;
+        continue;
+      case ':':
+        out += TimeSeparator;
+        i += 1;
+        continue;
       case 'C':
         nested(ShortDateFormat);
         if (f.Hour != 0 || f.Min != 0 || f.Sec != 0) {
@@ -719,18 +750,26 @@ void AppendDateTime(String& out, const String& format, TDateTime dt, const TDate
           nested(LongTimeFormat);
         }
         break;
-      case 'Y': out += count <= 2 ? Padded(f.Year % 100, 2) : Padded(f.Year, 4); break;
+      case 'Y':
+        out += count <= 2 ? Padded(f.Year % 100, 2) : Padded(f.Year, 4);
+        break;
       case 'M':
-        if (last == 'H') out += Padded(f.Min, count >= 2 ? 2 : 1);
-        else if (count <= 2) out += Padded(f.Month, static_cast<int>(count));
-        else if (f.Month >= 1) out += (count == 3 ? ShortMonthNames : LongMonthNames)[f.Month - 1];
+        if (last == 'H')
+          out += Padded(f.Min, count >= 2 ? 2 : 1);
+        else if (count <= 2)
+          out += Padded(f.Month, static_cast<int>(count));
+        else if (f.Month >= 1)
+          out += (count == 3 ? ShortMonthNames : LongMonthNames)[f.Month - 1];
         break;
       case 'D':
-        if (count <= 2) out += Padded(f.Day, static_cast<int>(count));
+        if (count <= 2)
+          out += Padded(f.Day, static_cast<int>(count));
         else if (count <= 4 && f.DayOfWeek >= 1)
           out += (count == 3 ? ShortDayNames : LongDayNames)[f.DayOfWeek - 1];
-        else if (count == 5) nested(ShortDateFormat);
-        else if (count > 5) nested(LongDateFormat);
+        else if (count == 5)
+          nested(ShortDateFormat);
+        else if (count > 5)
+          nested(LongDateFormat);
         break;
       case 'H': {
         int h = f.Hour;
@@ -738,10 +777,18 @@ void AppendDateTime(String& out, const String& format, TDateTime dt, const TDate
         out += Padded(h, count >= 2 ? 2 : 1);
         break;
       }
-      case 'N': out += Padded(f.Min, count >= 2 ? 2 : 1); break;
-      case 'S': out += Padded(f.Sec, count >= 2 ? 2 : 1); break;
-      case 'Z': out += Padded(f.MSec, count >= 2 ? 3 : 1); break;
-      case 'T': nested(count == 1 ? ShortTimeFormat : LongTimeFormat); break;
+      case 'N':
+        out += Padded(f.Min, count >= 2 ? 2 : 1);
+        break;
+      case 'S':
+        out += Padded(f.Sec, count >= 2 ? 2 : 1);
+        break;
+      case 'Z':
+        out += Padded(f.MSec, count >= 2 ? 3 : 1);
+        break;
+      case 'T':
+        nested(count == 1 ? ShortTimeFormat : LongTimeFormat);
+        break;
       case 'A': {
         const bool pm = f.Hour >= 12;
         if (StartsNoCase(format, i, "am/pm")) {
@@ -759,7 +806,10 @@ void AppendDateTime(String& out, const String& format, TDateTime dt, const TDate
         }
         continue;
       }
-      default: out += c; i += 1; continue;
+      default:
+        out += c;
+        i += 1;
+        continue;
     }
     last = u;
     i += count;
@@ -777,7 +827,8 @@ TDateTime SystemNow() {
   TryEncodeDate(static_cast<Word>(tm.tm_year + 1900), static_cast<Word>(tm.tm_mon + 1),
                 static_cast<Word>(tm.tm_mday), d);
   TryEncodeTime(static_cast<Word>(tm.tm_hour), static_cast<Word>(tm.tm_min),
-                static_cast<Word>(std::min(tm.tm_sec, 59)), static_cast<Word>(ms < 0 ? 0 : ms), tod);
+                static_cast<Word>(std::min(tm.tm_sec, 59)), static_cast<Word>(ms < 0 ? 0 : ms),
+                tod);
   return d + tod;
 }
 
@@ -800,10 +851,16 @@ String LowerCase(const String& s) {
   for (char& c : r) c = AsciiLower(c);
   return r;
 }
-String AnsiUpperCase(const String& s) { return MapCase(s, true); }
-String AnsiLowerCase(const String& s) { return MapCase(s, false); }
+String AnsiUpperCase(const String& s) {
+  return MapCase(s, true);
+}
+String AnsiLowerCase(const String& s) {
+  return MapCase(s, false);
+}
 
-int CompareStr(const String& a, const String& b) { return CompareBytes(a, b); }
+int CompareStr(const String& a, const String& b) {
+  return CompareBytes(a, b);
+}
 int CompareText(const String& a, const String& b) {
   return CompareBytes(UpperCase(a), UpperCase(b));
 }
@@ -821,10 +878,16 @@ int AnsiCompareStr(const String& a, const String& b) {
     if (a[i] != b[i]) return a[i] == la[i] ? -1 : 1;
   return 0;
 }
-bool AnsiSameText(const String& a, const String& b) { return AnsiCompareText(a, b) == 0; }
-bool AnsiSameStr(const String& a, const String& b) { return a == b; }
+bool AnsiSameText(const String& a, const String& b) {
+  return AnsiCompareText(a, b) == 0;
+}
+bool AnsiSameStr(const String& a, const String& b) {
+  return a == b;
+}
 
-String Trim(const String& s) { return TrimRight(TrimLeft(s)); }
+String Trim(const String& s) {
+  return TrimRight(TrimLeft(s));
+}
 String TrimLeft(const String& s) {
   std::size_t b = 0;
   while (b < s.size() && IsBlank(s[b])) ++b;
@@ -854,7 +917,8 @@ void Delete(String& s, int index, int count) {
   const auto len = static_cast<Int64>(s.size());
   if (index < 1 || index > len || count < 1) return;
   Int64 start = Int64{index} - 1;
-  s.erase(static_cast<std::size_t>(start), static_cast<std::size_t>(std::min<Int64>(count, len - start)));
+  s.erase(static_cast<std::size_t>(start),
+          static_cast<std::size_t>(std::min<Int64>(count, len - start)));
 }
 
 void Insert(const String& source, String& s, int index) {
@@ -896,7 +960,9 @@ int LastDelimiter(const String& delimiters, const String& s) {
   return p == String::npos ? 0 : static_cast<int>(p) + 1;
 }
 
-String QuotedStr(const String& s) { return AnsiQuotedStr(s, '\''); }
+String QuotedStr(const String& s) {
+  return AnsiQuotedStr(s, '\'');
+}
 
 String AnsiQuotedStr(const String& s, char quote) {
   String out(1, quote);
@@ -932,12 +998,22 @@ String AnsiDequotedStr(const String& s, char quote) {
   return AnsiExtractQuotedStr(p, quote);
 }
 
-String IntToStr(Integer v) { return std::to_string(v); }
-String IntToStr(Int64 v) { return std::to_string(v); }
-String IntToHex(Integer v, int digits) { return HexDigits(static_cast<std::uint32_t>(v), digits); }
-String IntToHex(Int64 v, int digits) { return HexDigits(static_cast<std::uint64_t>(v), digits); }
+String IntToStr(Integer v) {
+  return std::to_string(v);
+}
+String IntToStr(Int64 v) {
+  return std::to_string(v);
+}
+String IntToHex(Integer v, int digits) {
+  return HexDigits(static_cast<std::uint32_t>(v), digits);
+}
+String IntToHex(Int64 v, int digits) {
+  return HexDigits(static_cast<std::uint64_t>(v), digits);
+}
 
-bool TryStrToInt(const String& s, Integer& out) { return ParseInteger(s, out); }
+bool TryStrToInt(const String& s, Integer& out) {
+  return ParseInteger(s, out);
+}
 Integer StrToInt(const String& s) {
   Integer v = 0;
   if (!ParseInteger(s, v)) RaiseConvert(RtlConsts::SInvalidInteger, s);
@@ -947,7 +1023,9 @@ Integer StrToIntDef(const String& s, Integer def) {
   Integer v = 0;
   return ParseInteger(s, v) ? v : def;
 }
-bool TryStrToInt64(const String& s, Int64& out) { return ParseInteger(s, out); }
+bool TryStrToInt64(const String& s, Int64& out) {
+  return ParseInteger(s, out);
+}
 Int64 StrToInt64(const String& s) {
   Int64 v = 0;
   if (!ParseInteger(s, v)) RaiseConvert(RtlConsts::SInvalidInteger, s);
@@ -1015,7 +1093,9 @@ bool TextToFloat(const String& s, double& value) {
   return true;
 }
 
-bool TryStrToFloat(const String& s, double& out) { return TextToFloat(s, out); }
+bool TryStrToFloat(const String& s, double& out) {
+  return TextToFloat(s, out);
+}
 double StrToFloat(const String& s) {
   double v = 0;
   if (!TextToFloat(s, v)) RaiseConvert(RtlConsts::SInvalidFloat, s);
@@ -1026,16 +1106,22 @@ double StrToFloatDef(const String& s, double def) {
   return TextToFloat(s, v) ? v : def;
 }
 
-String FloatToStr(double v) { return FloatToStrF(v, ffGeneral, 15, 0); }
+String FloatToStr(double v) {
+  return FloatToStrF(v, ffGeneral, 15, 0);
+}
 
 String FloatToStrF(double v, TFloatFormat format, int precision, int digits) {
   if (!std::isfinite(v)) return SpecialText(v);
   precision = std::clamp(precision, 1, 17);
   switch (format) {
-    case ffGeneral: return FormatGeneral(v, precision, std::clamp(digits, 0, 4));
-    case ffExponent: return FormatExponent(v, precision, std::clamp(digits, 0, 4));
-    case ffFixed: return FormatFixed(v, precision, std::clamp(digits, 0, 18), false);
-    case ffNumber: return FormatFixed(v, precision, std::clamp(digits, 0, 18), true);
+    case ffGeneral:
+      return FormatGeneral(v, precision, std::clamp(digits, 0, 4));
+    case ffExponent:
+      return FormatExponent(v, precision, std::clamp(digits, 0, 4));
+    case ffFixed:
+      return FormatFixed(v, precision, std::clamp(digits, 0, 18), false);
+    case ffNumber:
+      return FormatFixed(v, precision, std::clamp(digits, 0, 18), true);
   }
   return FormatGeneral(v, precision, 0);
 }
@@ -1095,7 +1181,9 @@ String Format(const String& format, std::initializer_list<TVarRec> args) {
   return Format(format, std::span<const TVarRec>(args.begin(), args.size()));
 }
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeapYear(int year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 bool TryEncodeDate(Word year, Word month, Word day, TDateTime& out) {
   static constexpr int MonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -1133,10 +1221,16 @@ void DecodeTime(TDateTime dt, Word& hour, Word& min, Word& sec, Word& msec) {
   sec = static_cast<Word>(f.Sec);
   msec = static_cast<Word>(f.MSec);
 }
-int DayOfWeek(TDateTime dt) { return Fields(dt).DayOfWeek; }
+int DayOfWeek(TDateTime dt) {
+  return Fields(dt).DayOfWeek;
+}
 
-TNowFunction SetNowFunction(TNowFunction f) { return std::exchange(NowFunction(), std::move(f)); }
-TDateTime Now() { return NowFunction() ? NowFunction()() : SystemNow(); }
+TNowFunction SetNowFunction(TNowFunction f) {
+  return std::exchange(NowFunction(), std::move(f));
+}
+TDateTime Now() {
+  return NowFunction() ? NowFunction()() : SystemNow();
+}
 TDateTime Date() {
   Int64 days = 0;
   int ms = 0;
@@ -1153,9 +1247,15 @@ String FormatDateTime(const String& format, TDateTime dt) {
   AppendDateTime(out, format.empty() ? String("c") : format, dt, Fields(dt), 0);
   return out;
 }
-String DateTimeToStr(TDateTime dt) { return FormatDateTime("c", dt); }
-String DateToStr(TDateTime dt) { return FormatDateTime("ddddd", dt); }
-String TimeToStr(TDateTime dt) { return FormatDateTime("tt", dt); }
+String DateTimeToStr(TDateTime dt) {
+  return FormatDateTime("c", dt);
+}
+String DateToStr(TDateTime dt) {
+  return FormatDateTime("ddddd", dt);
+}
+String TimeToStr(TDateTime dt) {
+  return FormatDateTime("tt", dt);
+}
 
 String ExtractFilePath(const String& name) {
   return Copy(name, 1, LastDelimiter(String(1, PathDelim), name));
@@ -1163,7 +1263,8 @@ String ExtractFilePath(const String& name) {
 String ExtractFileDir(const String& name) {
   const String delims(1, PathDelim);
   int i = LastDelimiter(delims, name);
-  if (i > 1 && name[static_cast<std::size_t>(i) - 1] == PathDelim && !IsDelimiter(delims, name, i - 1))
+  if (i > 1 && name[static_cast<std::size_t>(i) - 1] == PathDelim &&
+      !IsDelimiter(delims, name, i - 1))
     --i;
   return Copy(name, 1, i);
 }
@@ -1172,8 +1273,9 @@ String ExtractFileName(const String& name) {
 }
 String ExtractFileExt(const String& name) {
   int i = LastDelimiter(String(".") + PathDelim, name);
-  return i > 0 && name[static_cast<std::size_t>(i) - 1] == '.' ? name.substr(static_cast<std::size_t>(i) - 1)
-                                                               : String();
+  return i > 0 && name[static_cast<std::size_t>(i) - 1] == '.'
+             ? name.substr(static_cast<std::size_t>(i) - 1)
+             : String();
 }
 String ChangeFileExt(const String& name, const String& ext) {
   int i = LastDelimiter(String(".") + PathDelim, name);
@@ -1189,7 +1291,8 @@ String ExcludeTrailingPathDelimiter(const String& s) {
 
 String ExpandFileName(const String& name) {
   if (name.empty()) return String();
-  String full = name.front() == PathDelim ? name : IncludeTrailingPathDelimiter(GetCurrentDir()) + name;
+  String full =
+      name.front() == PathDelim ? name : IncludeTrailingPathDelimiter(GetCurrentDir()) + name;
   std::vector<String> parts;
   std::size_t start = 0;
   while (start <= full.size()) {

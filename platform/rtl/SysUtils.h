@@ -81,11 +81,10 @@ extern String TimePMString;     // "PM"
 
 inline constexpr const char* ShortMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-inline constexpr const char* LongMonthNames[12] = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
-inline constexpr const char* ShortDayNames[7] = {"Sun", "Mon", "Tue", "Wed",
-                                                 "Thu", "Fri", "Sat"};
+inline constexpr const char* LongMonthNames[12] = {"January",   "February", "March",    "April",
+                                                   "May",       "June",     "July",     "August",
+                                                   "September", "October",  "November", "December"};
+inline constexpr const char* ShortDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 inline constexpr const char* LongDayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                 "Thursday", "Friday", "Saturday"};
 
@@ -140,7 +139,7 @@ String StringOfChar(char ch, int count);  // "" for a count below 1
 bool IsDelimiter(const String& delimiters, const String& s, int index);
 // The position of the last character of `s` that is one of `delimiters`, or 0.
 int LastDelimiter(const String& delimiters, const String& s);
-String QuotedStr(const String& s);                // 'it''s'
+String QuotedStr(const String& s);  // 'it''s'
 String AnsiQuotedStr(const String& s, char quote);
 // When *src is `quote`: reads the quoted text (a doubled quote stands for one), leaves `src`
 // after the closing quote (at the terminating 0 when there is none) and returns the text.

@@ -10,29 +10,44 @@ namespace {
 
 enum class TVarCat { Empty, Null, Text, Bool, Int, Float, Intf, Error, Other };
 
+// The kind of each type code the model holds; any other code is TVarCat::Other.
+struct TVarTypeEntry {
+  TVarType Type;
+  TVarCat Cat;
+  Int64 Lo = 0, Hi = 0;  // the range of the integer codes
+};
+constexpr TVarTypeEntry VarTypes[] = {
+    {varEmpty, TVarCat::Empty},
+    {varNull, TVarCat::Null},
+    {varString, TVarCat::Text},
+    {varOleStr, TVarCat::Text},
+    {varBoolean, TVarCat::Bool},
+    {varSmallint, TVarCat::Int, -32768, 32767},
+    {varInteger, TVarCat::Int, std::numeric_limits<Integer>::min(),
+     std::numeric_limits<Integer>::max()},
+    {varShortInt, TVarCat::Int, -128, 127},
+    {varByte, TVarCat::Int, 0, 255},
+    {varWord, TVarCat::Int, 0, 65535},
+    {varLongWord, TVarCat::Int, 0, 4294967295LL},
+    {varInt64, TVarCat::Int, std::numeric_limits<Int64>::min(), std::numeric_limits<Int64>::max()},
+    {varSingle, TVarCat::Float},
+    {varDouble, TVarCat::Float},
+    {varDate, TVarCat::Float},
+    {varCurrency, TVarCat::Float},
+    {varUnknown, TVarCat::Intf},
+    {varDispatch, TVarCat::Intf},
+    {varError, TVarCat::Error},
+};
+
+const TVarTypeEntry* EntryOf(TVarType t) {
+  for (const TVarTypeEntry& e : VarTypes)
+    if (e.Type == t) return &e;
+  return nullptr;
+}
+
 TVarCat CategoryOf(TVarType t) {
-  switch (t) {
-    case varEmpty: return TVarCat::Empty;
-    case varNull: return TVarCat::Null;
-    case varString:
-    case varOleStr: return TVarCat::Text;
-    case varBoolean: return TVarCat::Bool;
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64: return TVarCat::Int;
-    case varSingle:
-    case varDouble:
-    case varDate:
-    case varCurrency: return TVarCat::Float;
-    case varUnknown:
-    case varDispatch: return TVarCat::Intf;
-    case varError: return TVarCat::Error;
-    default: return TVarCat::Other;
-  }
+  const TVarTypeEntry* e = EntryOf(t);
+  return e ? e->Cat : TVarCat::Other;
 }
 
 // Rounds half to even, as the class library's Round does.
@@ -52,27 +67,18 @@ Int64 RoundToInt64(double d) {
 
 bool BoolText(const String& s, bool& out) {
   String t = SysUtils::Trim(s);
-  if (SysUtils::SameText(t, "True")) out = true;
-  else if (SysUtils::SameText(t, "False")) out = false;
-  else return false;
+  if (SysUtils::SameText(t, "True"))
+    out = true;
+  else if (SysUtils::SameText(t, "False"))
+    out = false;
+  else
+    return false;
   return true;
 }
 
-// The range of each integer type code.
-bool IntegerRange(TVarType t, Int64& lo, Int64& hi) {
-  switch (t) {
-    case varSmallint: lo = -32768, hi = 32767; return true;
-    case varInteger: lo = std::numeric_limits<Integer>::min(), hi = std::numeric_limits<Integer>::max(); return true;
-    case varShortInt: lo = -128, hi = 127; return true;
-    case varByte: lo = 0, hi = 255; return true;
-    case varWord: lo = 0, hi = 65535; return true;
-    case varLongWord: lo = 0, hi = 4294967295LL; return true;
-    case varInt64: lo = std::numeric_limits<Int64>::min(), hi = std::numeric_limits<Int64>::max(); return true;
-    default: return false;
-  }
+int Sign(Int64 v) {
+  return v < 0 ? -1 : v > 0 ? 1 : 0;
 }
-
-int Sign(Int64 v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
 }  // namespace
 
@@ -130,22 +136,31 @@ Variant::Variant(unsigned long long v) : FType(varInt64) {
 
 String Variant::AsString() const {
   switch (CategoryOf(FType)) {
-    case TVarCat::Empty: return String();
-    case TVarCat::Text: return FStr;
-    case TVarCat::Bool: return FInt ? "True" : "False";
-    case TVarCat::Int: return SysUtils::IntToStr(FInt);
+    case TVarCat::Empty:
+      return String();
+    case TVarCat::Text:
+      return FStr;
+    case TVarCat::Bool:
+      return FInt ? "True" : "False";
+    case TVarCat::Int:
+      return SysUtils::IntToStr(FInt);
     case TVarCat::Float:
       if (FType == varDate) return SysUtils::DateTimeToStr(FFloat);
-      return SysUtils::FloatToStr(FType == varCurrency ? static_cast<double>(FInt) / 10000 : FFloat);
-    default: Variants::VarCastError();
+      return SysUtils::FloatToStr(FType == varCurrency ? static_cast<double>(FInt) / 10000
+                                                       : FFloat);
+    default:
+      Variants::VarCastError();
   }
 }
 
 Int64 Variant::AsInt64() const {
   switch (CategoryOf(FType)) {
-    case TVarCat::Empty: return 0;
-    case TVarCat::Int: return FInt;
-    case TVarCat::Bool: return FInt ? -1 : 0;
+    case TVarCat::Empty:
+      return 0;
+    case TVarCat::Int:
+      return FInt;
+    case TVarCat::Bool:
+      return FInt ? -1 : 0;
     case TVarCat::Float:
       return RoundToInt64(FType == varCurrency ? static_cast<double>(FInt) / 10000 : FFloat);
     case TVarCat::Text: {
@@ -157,7 +172,8 @@ Int64 Variant::AsInt64() const {
       if (BoolText(FStr, b)) return b ? -1 : 0;
       Variants::VarCastError();
     }
-    default: Variants::VarCastError();
+    default:
+      Variants::VarCastError();
   }
 }
 
@@ -170,10 +186,14 @@ Integer Variant::AsInteger() const {
 
 double Variant::AsDouble() const {
   switch (CategoryOf(FType)) {
-    case TVarCat::Empty: return 0;
-    case TVarCat::Int: return static_cast<double>(FInt);
-    case TVarCat::Bool: return FInt ? -1 : 0;
-    case TVarCat::Float: return FType == varCurrency ? static_cast<double>(FInt) / 10000 : FFloat;
+    case TVarCat::Empty:
+      return 0;
+    case TVarCat::Int:
+      return static_cast<double>(FInt);
+    case TVarCat::Bool:
+      return FInt ? -1 : 0;
+    case TVarCat::Float:
+      return FType == varCurrency ? static_cast<double>(FInt) / 10000 : FFloat;
     case TVarCat::Text: {
       double d = 0;
       Int64 i = 0;
@@ -183,22 +203,27 @@ double Variant::AsDouble() const {
       if (BoolText(FStr, b)) return b ? -1 : 0;
       Variants::VarCastError();
     }
-    default: Variants::VarCastError();
+    default:
+      Variants::VarCastError();
   }
 }
 
 bool Variant::AsBoolean() const {
   switch (CategoryOf(FType)) {
-    case TVarCat::Empty: return false;
+    case TVarCat::Empty:
+      return false;
     case TVarCat::Int:
-    case TVarCat::Bool: return FInt != 0;
-    case TVarCat::Float: return FType == varCurrency ? FInt != 0 : FFloat != 0;
+    case TVarCat::Bool:
+      return FInt != 0;
+    case TVarCat::Float:
+      return FType == varCurrency ? FInt != 0 : FFloat != 0;
     case TVarCat::Text: {
       bool b = false;
       if (!SysUtils::TryStrToBool(FStr, b)) Variants::VarCastError();
       return b;
     }
-    default: Variants::VarCastError();
+    default:
+      Variants::VarCastError();
   }
 }
 
@@ -206,8 +231,10 @@ TDateTime Variant::AsDateTime() const {
   switch (CategoryOf(FType)) {
     case TVarCat::Empty:
     case TVarCat::Int:
-    case TVarCat::Float: return AsDouble();
-    default: Variants::VarCastError();
+    case TVarCat::Float:
+      return AsDouble();
+    default:
+      Variants::VarCastError();
   }
 }
 
@@ -237,64 +264,96 @@ std::weak_ordering operator<=>(const Variant& a, const Variant& b) {
   for (TVarCat c : {CategoryOf(a.FType), CategoryOf(b.FType)})
     if (c == TVarCat::Intf || c == TVarCat::Error || c == TVarCat::Other) Variants::VarCastError();
   int r = VariantAccess::Compare(a, b);
-  return r < 0 ? std::weak_ordering::less
+  return r < 0   ? std::weak_ordering::less
          : r > 0 ? std::weak_ordering::greater
                  : std::weak_ordering::equivalent;
 }
 
 namespace Variants {
 
-void VarCastError() { throw EVariantError(RtlConsts::SInvalidVarCast); }
+void VarCastError() {
+  throw EVariantError(RtlConsts::SInvalidVarCast);
+}
 
-TVarType VarType(const Variant& v) { return v.VarType(); }
-bool VarIsEmpty(const Variant& v) { return v.IsEmpty(); }
-bool VarIsNull(const Variant& v) { return v.IsNull(); }
-bool VarIsStr(const Variant& v) { return CategoryOf(v.VarType()) == TVarCat::Text; }
+TVarType VarType(const Variant& v) {
+  return v.VarType();
+}
+bool VarIsEmpty(const Variant& v) {
+  return v.IsEmpty();
+}
+bool VarIsNull(const Variant& v) {
+  return v.IsNull();
+}
+bool VarIsStr(const Variant& v) {
+  return CategoryOf(v.VarType()) == TVarCat::Text;
+}
 bool VarIsOrdinal(const Variant& v) {
   TVarCat c = CategoryOf(v.VarType());
   return c == TVarCat::Int || c == TVarCat::Bool;
 }
-bool VarIsFloat(const Variant& v) { return CategoryOf(v.VarType()) == TVarCat::Float; }
-bool VarIsNumeric(const Variant& v) { return VarIsOrdinal(v) || VarIsFloat(v); }
+bool VarIsFloat(const Variant& v) {
+  return CategoryOf(v.VarType()) == TVarCat::Float;
+}
+bool VarIsNumeric(const Variant& v) {
+  return VarIsOrdinal(v) || VarIsFloat(v);
+}
 
-String VarToStr(const Variant& v) { return VarToStrDef(v, String()); }
+String VarToStr(const Variant& v) {
+  return VarToStrDef(v, String());
+}
 String VarToStrDef(const Variant& v, const String& def) {
   return v.IsEmpty() || v.IsNull() ? def : v.AsString();
 }
 
-Variant Null() { return VariantAccess::Make(varNull, 0); }
-Variant Unassigned() { return Variant(); }
-Variant VarFromDateTime(TDateTime dt) { return VariantAccess::Make(varDate, 0, dt); }
-TDateTime VarToDateTime(const Variant& v) { return v.AsDateTime(); }
+Variant Null() {
+  return VariantAccess::Make(varNull, 0);
+}
+Variant Unassigned() {
+  return Variant();
+}
+Variant VarFromDateTime(TDateTime dt) {
+  return VariantAccess::Make(varDate, 0, dt);
+}
+TDateTime VarToDateTime(const Variant& v) {
+  return v.AsDateTime();
+}
 
 Variant VarAsType(const Variant& v, TVarType type) {
   if (v.VarType() == type) return v;
-  Int64 lo = 0, hi = 0;
-  if (IntegerRange(type, lo, hi)) {
+  if (CategoryOf(type) == TVarCat::Int) {
+    const TVarTypeEntry* e = EntryOf(type);
     Int64 x = v.AsInt64();
-    if (x < lo || x > hi) VarCastError();
+    if (x < e->Lo || x > e->Hi) VarCastError();
     return VariantAccess::Make(type, x);
   }
   switch (type) {
-    case varEmpty: return Variant();
-    case varNull: return Null();
+    case varEmpty:
+      return Variant();
+    case varNull:
+      return Null();
     case varSingle: {
       double d = v.AsDouble();
       if (std::isfinite(d) && std::fabs(d) > FLT_MAX) VarCastError();
       return VariantAccess::Make(varSingle, 0, static_cast<float>(d));
     }
-    case varDouble: return VariantAccess::Make(varDouble, 0, v.AsDouble());
-    case varDate: return VarFromDateTime(v.AsDateTime());
+    case varDouble:
+      return VariantAccess::Make(varDouble, 0, v.AsDouble());
+    case varDate:
+      return VarFromDateTime(v.AsDateTime());
     case varCurrency: {
       // Four decimals, rounded half to even; the range is that of Int64 / 10000.
       return VariantAccess::Make(varCurrency, RoundToInt64(v.AsDouble() * 10000));
     }
-    case varBoolean: return Variant(v.AsBoolean());
+    case varBoolean:
+      return Variant(v.AsBoolean());
     case varString:
-    case varOleStr: return VariantAccess::MakeText(type, v.AsString());
+    case varOleStr:
+      return VariantAccess::MakeText(type, v.AsString());
     case varUnknown:
-    case varDispatch: return VariantAccess::MakeIntf(type, v.AsInterface());
-    default: VarCastError();
+    case varDispatch:
+      return VariantAccess::MakeIntf(type, v.AsInterface());
+    default:
+      VarCastError();
   }
 }
 
@@ -376,17 +435,24 @@ Variant GetPropValue(const TObject* obj, const String& name, bool preferStrings)
       Int64 v = GetOrdProp(obj, p);
       if (preferStrings) return SetToString(p, v, false);
       // Sets of up to 32 elements read as the class library's 32-bit Integer.
-      if (SetMask(p) <= 0xFFFFFFFFu) return Variant(static_cast<int>(static_cast<std::uint32_t>(v)));
+      if (SetMask(p) <= 0xFFFFFFFFu)
+        return Variant(static_cast<int>(static_cast<std::uint32_t>(v)));
       return Variant(v);
     }
-    case tkFloat: return Variant(GetFloatProp(obj, p));
+    case tkFloat:
+      return Variant(GetFloatProp(obj, p));
     case tkString:
     case tkLString:
-    case tkWString: return Variant(GetStrProp(obj, p));
-    case tkInt64: return Variant(GetInt64Prop(obj, p));
-    case tkVariant: return GetVariantProp(obj, p);
-    case tkClass: return Variant(static_cast<Int64>(GetOrdProp(obj, p)));
-    default: RaiseInvalidPropertyType(p);
+    case tkWString:
+      return Variant(GetStrProp(obj, p));
+    case tkInt64:
+      return Variant(GetInt64Prop(obj, p));
+    case tkVariant:
+      return GetVariantProp(obj, p);
+    case tkClass:
+      return Variant(static_cast<Int64>(GetOrdProp(obj, p)));
+    default:
+      RaiseInvalidPropertyType(p);
   }
 }
 
@@ -410,16 +476,23 @@ void SetPropValue(TObject* obj, const String& name, const Variant& value) {
       return SetOrdProp(obj, p, value.AsInt64());
     case tkSet:
       if (text) return SetOrdProp(obj, p, StringToSet(p, VariantAccess::Text(value)));
-      return SetOrdProp(obj, p, static_cast<Int64>(static_cast<std::uint64_t>(value.AsInt64()) & SetMask(p)));
-    case tkFloat: return SetFloatProp(obj, p, value.AsDouble());
+      return SetOrdProp(
+          obj, p, static_cast<Int64>(static_cast<std::uint64_t>(value.AsInt64()) & SetMask(p)));
+    case tkFloat:
+      return SetFloatProp(obj, p, value.AsDouble());
     case tkString:
     case tkLString:
-    case tkWString: return SetStrProp(obj, p, value.AsString());
-    case tkInt64: return SetInt64Prop(obj, p, value.AsInt64());
-    case tkVariant: return SetVariantProp(obj, p, value);
+    case tkWString:
+      return SetStrProp(obj, p, value.AsString());
+    case tkInt64:
+      return SetInt64Prop(obj, p, value.AsInt64());
+    case tkVariant:
+      return SetVariantProp(obj, p, value);
     case tkClass:
-      return SetObjectProp(obj, p, reinterpret_cast<TObject*>(static_cast<std::intptr_t>(value.AsInt64())));
-    default: RaiseInvalidPropertyType(p);
+      return SetObjectProp(obj, p,
+                           reinterpret_cast<TObject*>(static_cast<std::intptr_t>(value.AsInt64())));
+    default:
+      RaiseInvalidPropertyType(p);
   }
 }
 

@@ -86,7 +86,7 @@ class Variant {
   Int64 AsInt64() const;
   double AsDouble() const;
   bool AsBoolean() const;
-  TDateTime AsDateTime() const;  // texts do not convert to dates
+  TDateTime AsDateTime() const;             // texts do not convert to dates
   IntfPtr<IInterface> AsInterface() const;  // varUnknown and varDispatch; Empty gives nil
 
   // Equality: Empty equals Empty, Null equals Null, and neither equals anything else; two texts
@@ -102,9 +102,9 @@ class Variant {
  private:
   friend struct VariantAccess;
   TVarType FType = varEmpty;
-  Int64 FInt = 0;      // ordinal codes, varBoolean (0/1), varError, varCurrency (× 10000)
-  double FFloat = 0;   // varSingle, varDouble, varDate
-  String FStr;         // varString, varOleStr
+  Int64 FInt = 0;             // ordinal codes, varBoolean (0/1), varError, varCurrency (× 10000)
+  double FFloat = 0;          // varSingle, varDouble, varDate
+  String FStr;                // varString, varOleStr
   IntfPtr<IInterface> FIntf;  // varUnknown, varDispatch
 };
 

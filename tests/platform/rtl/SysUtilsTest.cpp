@@ -45,9 +45,9 @@ TEST(SysUtilsStrings, CopyDeleteInsertClampLikeTheClassLibrary) {
     int Index, Count;
     const char *Copied, *AfterDelete;
   } cases[] = {
-      {1, 2, "ab", "cde"},      {0, 2, "ab", "abcde"},   {-5, 3, "abc", "abcde"},
-      {4, 10, "de", "abc"},     {5, 1, "e", "abcd"},     {6, 1, "", "abcde"},
-      {2, 0, "", "abcde"},      {2, -1, "", "abcde"},    {1, 2147483647, "abcde", ""},
+      {1, 2, "ab", "cde"},          {0, 2, "ab", "abcde"}, {-5, 3, "abc", "abcde"},
+      {4, 10, "de", "abc"},         {5, 1, "e", "abcd"},   {6, 1, "", "abcde"},
+      {2, 0, "", "abcde"},          {2, -1, "", "abcde"},  {1, 2147483647, "abcde", ""},
       {2147483647, 1, "", "abcde"},
   };
   for (const Case& c : cases) {
@@ -60,7 +60,8 @@ TEST(SysUtilsStrings, CopyDeleteInsertClampLikeTheClassLibrary) {
   struct InsertCase {
     int Index;
     const char* Result;
-  } inserts[] = {{1, "XYabc"}, {2, "aXYbc"}, {4, "abcXY"}, {9, "abcXY"}, {0, "XYabc"}, {-3, "XYabc"}};
+  } inserts[] = {{1, "XYabc"}, {2, "aXYbc"}, {4, "abcXY"},
+                 {9, "abcXY"}, {0, "XYabc"}, {-3, "XYabc"}};
   for (const InsertCase& c : inserts) {
     String s = "abc";
     Insert("XY", s, c.Index);
@@ -86,7 +87,7 @@ TEST(SysUtilsStrings, AnsiCaseMapsLettersBeyondAsciiAndKeepsLengths) {
   struct Case {
     const char *Lower, *Upper;
   } cases[] = {
-      {"éàçÿ", "ÉÀÇŸ"},          {"ąčžŀ", "ĄČŽĿ"},        {"αβγάώ", "ΑΒΓΆΏ"},
+      {"éàçÿ", "ÉÀÇŸ"},           {"ąčžŀ", "ĄČŽĿ"}, {"αβγάώ", "ΑΒΓΆΏ"},
       {"привет ёж", "ПРИВЕТ ЁЖ"}, {"abc", "ABC"},
   };
   for (const Case& c : cases) {
@@ -105,8 +106,8 @@ TEST(SysUtilsStrings, Comparisons) {
     const char *A, *B;
     int Str, Text, AnsiStr, AnsiText;  // expected signs
   } cases[] = {
-      {"abc", "abc", 0, 0, 0, 0},   {"abc", "ABC", 1, 0, -1, 0},   {"a", "B", 1, -1, -1, -1},
-      {"_", "a", -1, 1, -1, -1},    {"ab", "abc", -1, -1, -1, -1}, {"é", "É", 1, 1, -1, 0},
+      {"abc", "abc", 0, 0, 0, 0}, {"abc", "ABC", 1, 0, -1, 0},   {"a", "B", 1, -1, -1, -1},
+      {"_", "a", -1, 1, -1, -1},  {"ab", "abc", -1, -1, -1, -1}, {"é", "É", 1, 1, -1, 0},
       {"", "", 0, 0, 0, 0},
   };
   auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
@@ -132,7 +133,7 @@ TEST(SysUtilsStrings, StringReplace) {
       {"aXbXc", "X", "-", {rfReplaceAll}, "a-b-c"},
       {"axbXc", "X", "-", {rfReplaceAll}, "axb-c"},
       {"axbXc", "X", "-", {rfReplaceAll, rfIgnoreCase}, "a-b-c"},
-      {"aaaa", "aa", "a", {rfReplaceAll}, "aa"},         // non-overlapping, never re-scanned
+      {"aaaa", "aa", "a", {rfReplaceAll}, "aa"},  // non-overlapping, never re-scanned
       {"aaa", "a", "aa", {rfReplaceAll}, "aaaaaa"},
       {"Straße ÉTÉ", "été", "x", {rfIgnoreCase}, "Straße x"},
       {"abc", "", "x", {rfReplaceAll}, "abc"},
@@ -215,7 +216,8 @@ TEST(SysUtilsIntegers, StrToIntEdges) {
       EXPECT_EQ(v, c.Value);
     }
   }
-  EXPECT_EQ(MessageOf<EConvertError>([] { StrToInt("12a"); }), "'12a' is not a valid integer value");
+  EXPECT_EQ(MessageOf<EConvertError>([] { StrToInt("12a"); }),
+            "'12a' is not a valid integer value");
 }
 
 TEST(SysUtilsIntegers, Int64AndHexText) {
@@ -224,12 +226,9 @@ TEST(SysUtilsIntegers, Int64AndHexText) {
     bool Valid;
     Int64 Value;
   } cases[] = {
-      {"9223372036854775807", true, INT64_MAX},
-      {"-9223372036854775808", true, INT64_MIN},
-      {"9223372036854775808", false, 0},
-      {"2147483648", true, 2147483648LL},
-      {"$FFFFFFFFFFFFFFFF", true, -1},
-      {"$10000000000000000", false, 0},
+      {"9223372036854775807", true, INT64_MAX}, {"-9223372036854775808", true, INT64_MIN},
+      {"9223372036854775808", false, 0},        {"2147483648", true, 2147483648LL},
+      {"$FFFFFFFFFFFFFFFF", true, -1},          {"$10000000000000000", false, 0},
   };
   for (const Case& c : cases) {
     Int64 v = 0;
@@ -255,14 +254,14 @@ TEST_F(SysUtilsTest, TextToFloatFollowsTheDecimalSeparator) {
     bool Valid;
     double Value;
   } cases[] = {
-      {'.', "2.5", true, 2.5},     {'.', " -2.5 ", true, -2.5},  {'.', "+.5", true, 0.5},
-      {'.', "5.", true, 5},        {'.', "1e3", true, 1000},     {'.', "1.5E-2", true, 0.015},
-      {'.', "42", true, 42},       {'.', "2,5", false, 0},       {'.', ".", false, 0},
-      {'.', "", false, 0},         {'.', "1e", false, 0},        {'.', "1e+", false, 0},
-      {'.', "1.2.3", false, 0},    {'.', "1 000", false, 0},     {'.', "inf", false, 0},
-      {'.', "nan", false, 0},      {'.', "0x10", false, 0},      {'.', "1e400", false, 0},
-      {'.', "1e-400", true, 0},    {'.', "0.0001e-99999", true, 0},
-      {',', "2,5", true, 2.5},     {',', "2.5", false, 0},       {',', "-0,25e1", true, -2.5},
+      {'.', "2.5", true, 2.5},  {'.', " -2.5 ", true, -2.5},     {'.', "+.5", true, 0.5},
+      {'.', "5.", true, 5},     {'.', "1e3", true, 1000},        {'.', "1.5E-2", true, 0.015},
+      {'.', "42", true, 42},    {'.', "2,5", false, 0},          {'.', ".", false, 0},
+      {'.', "", false, 0},      {'.', "1e", false, 0},           {'.', "1e+", false, 0},
+      {'.', "1.2.3", false, 0}, {'.', "1 000", false, 0},        {'.', "inf", false, 0},
+      {'.', "nan", false, 0},   {'.', "0x10", false, 0},         {'.', "1e400", false, 0},
+      {'.', "1e-400", true, 0}, {'.', "0.0001e-99999", true, 0}, {',', "2,5", true, 2.5},
+      {',', "2.5", false, 0},   {',', "-0,25e1", true, -2.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Separator << " " << c.Text);
@@ -309,7 +308,8 @@ TEST_F(SysUtilsTest, FloatToStrGivesTheShortestFifteenDigitText) {
   EXPECT_EQ(FloatToStr(2.5), "2,5");
   EXPECT_EQ(FloatToStr(1.5e-7), "1,5E-7");
   // What FloatToStr writes, StrToFloat reads back.
-  for (double v : {2.5, -1234.0625, 1e-7, 6.02214076e23}) EXPECT_DOUBLE_EQ(StrToFloat(FloatToStr(v)), v);
+  for (double v : {2.5, -1234.0625, 1e-7, 6.02214076e23})
+    EXPECT_DOUBLE_EQ(StrToFloat(FloatToStr(v)), v);
 }
 
 TEST_F(SysUtilsTest, FloatToStrF) {
@@ -435,7 +435,8 @@ TEST(SysUtilsBooleans, StrToBoolAndBoolToStr) {
       EXPECT_EQ(b, c.Value) << c.Text;
     }
   }
-  EXPECT_EQ(MessageOf<EConvertError>([] { StrToBool("yes"); }), "'yes' is not a valid boolean value");
+  EXPECT_EQ(MessageOf<EConvertError>([] { StrToBool("yes"); }),
+            "'yes' is not a valid boolean value");
   EXPECT_TRUE(StrToBoolDef("maybe", true));
   EXPECT_EQ(BoolToStr(true), "-1");
   EXPECT_EQ(BoolToStr(false), "0");
@@ -448,9 +449,9 @@ TEST(SysUtilsDates, EncodeAndDecode) {
     Word Y, M, D;
     double Days;
   } cases[] = {
-      {1899, 12, 30, 0},    {1899, 12, 29, -1},   {1900, 1, 1, 2},      {1900, 3, 1, 61},
-      {2000, 1, 1, 36526},  {2000, 2, 29, 36585}, {2024, 3, 5, 45356},  {1, 1, 1, -693593},
-      {9999, 12, 31, 2958465},
+      {1899, 12, 30, 0},   {1899, 12, 29, -1},  {1900, 1, 1, 2},
+      {1900, 3, 1, 61},    {2000, 1, 1, 36526}, {2000, 2, 29, 36585},
+      {2024, 3, 5, 45356}, {1, 1, 1, -693593},  {9999, 12, 31, 2958465},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Y << "-" << c.M << "-" << c.D);
@@ -463,8 +464,8 @@ TEST(SysUtilsDates, EncodeAndDecode) {
   }
   struct Bad {
     Word Y, M, D;
-  } bad[] = {{2001, 2, 29}, {1900, 2, 29}, {2000, 13, 1}, {2000, 0, 1}, {2000, 4, 31}, {2000, 1, 0},
-             {0, 1, 1},     {10000, 1, 1}};
+  } bad[] = {{2001, 2, 29}, {1900, 2, 29}, {2000, 13, 1}, {2000, 0, 1},
+             {2000, 4, 31}, {2000, 1, 0},  {0, 1, 1},     {10000, 1, 1}};
   for (const Bad& b : bad)
     EXPECT_EQ(MessageOf<EConvertError>([&] { EncodeDate(b.Y, b.M, b.D); }),
               "Invalid argument to date encode");
@@ -570,7 +571,9 @@ TEST(SysUtilsFileNames, Parts) {
   }
   struct ExtCase {
     const char *Name, *Ext, *Result;
-  } exts[] = {{"/a/b.cpp", ".h", "/a/b.h"}, {"/a.d/b", ".h", "/a.d/b.h"}, {"b.x", "", "b"},
+  } exts[] = {{"/a/b.cpp", ".h", "/a/b.h"},
+              {"/a.d/b", ".h", "/a.d/b.h"},
+              {"b.x", "", "b"},
               {"b", ".dfm", "b.dfm"}};
   for (const ExtCase& c : exts) EXPECT_EQ(ChangeFileExt(c.Name, c.Ext), c.Result) << c.Name;
   EXPECT_EQ(IncludeTrailingPathDelimiter("/a"), "/a/");
@@ -585,7 +588,8 @@ TEST(SysUtilsFileNames, ExpandFileName) {
   struct Case {
     const char *Name, *Result;
   } cases[] = {
-      {"/a/./b/../c", "/a/c"}, {"/a//b/", "/a/b/"}, {"/..", "/"}, {"/a/..", "/"}, {"/", "/"}, {"", ""},
+      {"/a/./b/../c", "/a/c"}, {"/a//b/", "/a/b/"}, {"/..", "/"},
+      {"/a/..", "/"},          {"/", "/"},          {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ExpandFileName(c.Name), c.Result) << c.Name;
   EXPECT_EQ(ExpandFileName("x/./y"), GetCurrentDir() + "/x/y");

@@ -155,27 +155,28 @@ TEST_F(VariantsTest, FromTextToNumbersAndBooleans) {
     double Float;
     bool BoolOk, Bool;
   } cases[] = {
-      {"42", true, 42, true, 42, true, true},
-      {" -7", true, -7, true, -7, true, true},
-      {"0", true, 0, true, 0, true, false},
-      {"$10", true, 16, true, 16, false, false},
+      {"42", true, 42, true, 42, true, true},   {" -7", true, -7, true, -7, true, true},
+      {"0", true, 0, true, 0, true, false},     {"$10", true, 16, true, 16, false, false},
       {"2.5", true, 2, true, 2.5, true, true},  // rounds half to even
-      {"3.5", true, 4, true, 3.5, true, true},
-      {"True", true, -1, true, -1, true, true},
-      {"false", true, 0, true, 0, true, false},
-      {"abc", false, 0, false, 0, false, false},
-      {"", false, 0, false, 0, false, false},
-      {"1e30", false, 0, true, 1e30, true, true},
+      {"3.5", true, 4, true, 3.5, true, true},  {"True", true, -1, true, -1, true, true},
+      {"false", true, 0, true, 0, true, false}, {"abc", false, 0, false, 0, false, false},
+      {"", false, 0, false, 0, false, false},   {"1e30", false, 0, true, 1e30, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
     Variant v = c.Text;
-    if (c.IntOk) EXPECT_EQ(v.AsInt64(), c.Int);
-    else EXPECT_THROW(v.AsInt64(), EVariantError);
-    if (c.FloatOk) EXPECT_DOUBLE_EQ(v.AsDouble(), c.Float);
-    else EXPECT_THROW(v.AsDouble(), EVariantError);
-    if (c.BoolOk) EXPECT_EQ(v.AsBoolean(), c.Bool);
-    else EXPECT_THROW(v.AsBoolean(), EVariantError);
+    if (c.IntOk)
+      EXPECT_EQ(v.AsInt64(), c.Int);
+    else
+      EXPECT_THROW(v.AsInt64(), EVariantError);
+    if (c.FloatOk)
+      EXPECT_DOUBLE_EQ(v.AsDouble(), c.Float);
+    else
+      EXPECT_THROW(v.AsDouble(), EVariantError);
+    if (c.BoolOk)
+      EXPECT_EQ(v.AsBoolean(), c.Bool);
+    else
+      EXPECT_THROW(v.AsBoolean(), EVariantError);
   }
   SysUtils::DecimalSeparator = ',';
   EXPECT_DOUBLE_EQ(Variant("2,5").AsDouble(), 2.5);
@@ -219,30 +220,18 @@ TEST(Variants, VarAsType) {
     bool Ok;
     const char* Text;  // the result as text
   } cases[] = {
-      {255, varByte, true, "255"},
-      {256, varByte, false, ""},
-      {-1, varByte, false, ""},
-      {-129, varShortInt, false, ""},
-      {40000, varSmallint, false, ""},
-      {40000, varWord, true, "40000"},
-      {-1, varLongWord, false, ""},
-      {"12", varInteger, true, "12"},
-      {"x", varInteger, false, ""},
-      {12, varString, true, "12"},
-      {12, varOleStr, true, "12"},
-      {true, varInteger, true, "-1"},
-      {"true", varBoolean, true, "True"},
-      {1.23456, varCurrency, true, "1.2346"},
-      {2.5, varSingle, true, "2.5"},
-      {1e300, varSingle, false, ""},
-      {3, varDouble, true, "3"},
-      {Variant(), varInteger, true, "0"},
-      {Variant(), varString, true, ""},
-      {Variants::Null(), varInteger, false, ""},
-      {42, varUnknown, false, ""},
-      {42, varError, false, ""},
-      {42, varVariant, false, ""},
-      {42, varEmpty, true, ""},
+      {255, varByte, true, "255"},        {256, varByte, false, ""},
+      {-1, varByte, false, ""},           {-129, varShortInt, false, ""},
+      {40000, varSmallint, false, ""},    {40000, varWord, true, "40000"},
+      {-1, varLongWord, false, ""},       {"12", varInteger, true, "12"},
+      {"x", varInteger, false, ""},       {12, varString, true, "12"},
+      {12, varOleStr, true, "12"},        {true, varInteger, true, "-1"},
+      {"true", varBoolean, true, "True"}, {1.23456, varCurrency, true, "1.2346"},
+      {2.5, varSingle, true, "2.5"},      {1e300, varSingle, false, ""},
+      {3, varDouble, true, "3"},          {Variant(), varInteger, true, "0"},
+      {Variant(), varString, true, ""},   {Variants::Null(), varInteger, false, ""},
+      {42, varUnknown, false, ""},        {42, varError, false, ""},
+      {42, varVariant, false, ""},        {42, varEmpty, true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.From.VarType() << " -> " << c.To);
@@ -263,11 +252,12 @@ TEST(Variants, Comparisons) {
     Variant A, B;
     int Order;  // the sign of A compared with B
   } cases[] = {
-      {"abc", "abc", 0},  {"abc", "ABC", -1}, {"a", "B", -1},      {"10", 9, 1},
-      {9, "10", -1},      {2, 2.0, 0},        {"2.5", 2.5, 0},     {2.5, 3, -1},
-      {true, "True", 0},  {false, true, -1},  {true, -1, 0},       {Byte{3}, Int64{3}, 0},
-      {empty, empty, 0},  {null, null, 0},    {empty, null, -1},   {empty, 0, -1},
-      {null, "", -1},     {Int64{9007199254740993}, Int64{9007199254740992}, 1},
+      {"abc", "abc", 0}, {"abc", "ABC", -1}, {"a", "B", -1},
+      {"10", 9, 1},      {9, "10", -1},      {2, 2.0, 0},
+      {"2.5", 2.5, 0},   {2.5, 3, -1},       {true, "True", 0},
+      {false, true, -1}, {true, -1, 0},      {Byte{3}, Int64{3}, 0},
+      {empty, empty, 0}, {null, null, 0},    {empty, null, -1},
+      {empty, 0, -1},    {null, "", -1},     {Int64{9007199254740993}, Int64{9007199254740992}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.A.VarType() << ":" << Variants::VarToStr(c.A) << " vs "
@@ -276,7 +266,7 @@ TEST(Variants, Comparisons) {
     EXPECT_EQ(c.A != c.B, c.Order != 0);
     EXPECT_EQ(c.A < c.B, c.Order < 0);
     EXPECT_EQ(c.A > c.B, c.Order > 0);
-    EXPECT_EQ(c.B < c.A, c.Order > 0);
+    EXPECT_EQ(c.B<c.A, c.Order> 0);
   }
   EXPECT_TRUE(Variant(5) == 5);
   EXPECT_TRUE("x" == Variant("x"));
