@@ -141,10 +141,14 @@ void TList::SetCount(int n) {
 
 void TList::SetCapacity(int n) {
   if (n < GetCount()) Error(SListCapacityError, n);
-  if (n > GetCapacity())
+  if (n > GetCapacity()) {
     FItems.reserve(static_cast<std::size_t>(n));
-  else
-    FItems.shrink_to_fit();
+  } else if (n < GetCapacity()) {
+    std::vector<void*> items;
+    items.reserve(static_cast<std::size_t>(n));
+    items.assign(FItems.begin(), FItems.end());
+    FItems.swap(items);
+  }
 }
 
 void* TList::Get(int index) const {
