@@ -2,6 +2,7 @@
 
 #include "rtl/Classes.h"
 #include "rtl/SettingsIO.h"
+#include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
 #include <vector>
@@ -94,7 +95,7 @@ class TIniDocument {
   const Section* FindSection(const String& name) const {
     String n = Trim(name);
     for (std::size_t s = 1; s < FSections.size(); ++s)
-      if (SettingsIO::SameName(FSections[s].Name, n)) return &FSections[s];
+      if (SysUtils::SameText(FSections[s].Name, n)) return &FSections[s];
     return nullptr;
   }
   Section* FindSection(const String& name) {
@@ -104,7 +105,7 @@ class TIniDocument {
   static const Line* FindKey(const Section& sec, const String& ident) {
     String n = Trim(ident);
     for (const Line& l : sec.Lines)
-      if (l.IsKey && SettingsIO::SameName(l.Name, n)) return &l;
+      if (l.IsKey && SysUtils::SameText(l.Name, n)) return &l;
     return nullptr;
   }
 
@@ -119,7 +120,7 @@ class TIniDocument {
     CheckSectionName(section, secName);
     CheckKeyName(ident, name);
     if (HasLineBreak(value))
-      throw EIniFileException(SettingsIO::FormatText(IniFiles::SIniInvalidValue, {name}));
+      throw EIniFileException(SysUtils::Format(IniFiles::SIniInvalidValue, {name}));
 
     Section* sec = FindSection(secName);
     if (!sec) {
@@ -133,7 +134,7 @@ class TIniDocument {
       sec = &FSections.back();
     }
     for (Line& l : sec->Lines)
-      if (l.IsKey && SettingsIO::SameName(l.Name, name)) {
+      if (l.IsKey && SysUtils::SameText(l.Name, name)) {
         if (l.Value == val) return false;
         // The key keeps the name it was first written with; only its line is rebuilt.
         l.Value = val;
@@ -152,7 +153,7 @@ class TIniDocument {
     const String n = Trim(section);
     bool erased = false;
     for (std::size_t s = FSections.size(); s-- > 1;)
-      if (SettingsIO::SameName(FSections[s].Name, n)) {
+      if (SysUtils::SameText(FSections[s].Name, n)) {
         FSections.erase(FSections.begin() + static_cast<std::ptrdiff_t>(s));
         erased = true;
       }
@@ -166,7 +167,7 @@ class TIniDocument {
     const String n = Trim(ident);
     std::size_t before = sec->Lines.size();
     std::erase_if(sec->Lines,
-                  [&](const Line& l) { return l.IsKey && SettingsIO::SameName(l.Name, n); });
+                  [&](const Line& l) { return l.IsKey && SysUtils::SameText(l.Name, n); });
     return sec->Lines.size() != before;
   }
 
@@ -215,12 +216,12 @@ class TIniDocument {
 
   static void CheckSectionName(const String& given, const String& name) {
     if (HasLineBreak(name) || name.find(']') != String::npos)
-      throw EIniFileException(SettingsIO::FormatText(IniFiles::SIniInvalidSection, {given}));
+      throw EIniFileException(SysUtils::Format(IniFiles::SIniInvalidSection, {given}));
   }
   static void CheckKeyName(const String& given, const String& name) {
     if (name.empty() || HasLineBreak(name) || name.find('=') != String::npos || name[0] == '[' ||
         name[0] == ';')
-      throw EIniFileException(SettingsIO::FormatText(IniFiles::SIniInvalidKey, {given}));
+      throw EIniFileException(SysUtils::Format(IniFiles::SIniInvalidKey, {given}));
   }
 
   std::vector<Section> FSections;  // [0]: the lines before the first section header
@@ -239,7 +240,7 @@ bool LoadDocument(const String& fileName, TIniDocument& doc) {
 
 void SaveDocument(const String& fileName, bool loaded, const TIniDocument& doc) {
   if (!loaded || !SettingsIO::WriteFileAtomically(fileName, doc.Text()).empty())
-    throw EIniFileException(SettingsIO::FormatText(IniFiles::SIniFileWriteError, {fileName}));
+    throw EIniFileException(SysUtils::Format(IniFiles::SIniFileWriteError, {fileName}));
 }
 
 void FillKeys(const TIniDocument& doc, const String& section, TStrings* strings, bool values) {
@@ -279,19 +280,19 @@ String ReadFrom(const TIniDocument& doc, const String& section, const String& id
 Longint TCustomIniFile::ReadInteger(const String& section, const String& ident,
                                     Longint defaultValue) {
   Integer v = 0;
-  return SettingsIO::TryStrToInt(ReadString(section, ident, String()), v, true) ? v : defaultValue;
+  return SysUtils::TryStrToInt(ReadString(section, ident, String()), v) ? v : defaultValue;
 }
 
 void TCustomIniFile::WriteInteger(const String& section, const String& ident, Longint value) {
-  WriteString(section, ident, SettingsIO::IntToStr(value));
+  WriteString(section, ident, SysUtils::IntToStr(value));
 }
 
 bool TCustomIniFile::ReadBool(const String& section, const String& ident, bool defaultValue) {
   const String s = Trim(ReadString(section, ident, String()));
   Integer v = 0;
-  if (SettingsIO::TryStrToInt(s, v, true)) return v != 0;
-  if (SettingsIO::SameName(s, "true")) return true;
-  if (SettingsIO::SameName(s, "false")) return false;
+  if (SysUtils::TryStrToInt(s, v)) return v != 0;
+  if (SysUtils::SameText(s, "true")) return true;
+  if (SysUtils::SameText(s, "false")) return false;
   return defaultValue;
 }
 
@@ -303,7 +304,7 @@ bool TCustomIniFile::SectionExists(const String& section) {
   TStringList names;
   ReadSections(&names);
   for (int i = 0; i < names.GetCount(); ++i)
-    if (SettingsIO::SameName(names.Get(i), Trim(section))) return true;
+    if (SysUtils::SameText(names.Get(i), Trim(section))) return true;
   return false;
 }
 
@@ -311,7 +312,7 @@ bool TCustomIniFile::ValueExists(const String& section, const String& ident) {
   TStringList names;
   ReadSection(section, &names);
   for (int i = 0; i < names.GetCount(); ++i)
-    if (SettingsIO::SameName(names.Get(i), Trim(ident))) return true;
+    if (SysUtils::SameText(names.Get(i), Trim(ident))) return true;
   return false;
 }
 

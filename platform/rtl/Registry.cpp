@@ -2,6 +2,7 @@
 
 #include "rtl/Classes.h"
 #include "rtl/SettingsIO.h"
+#include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
 #include <cstring>
@@ -27,7 +28,7 @@ bool IsText(TRegDataType t) {
 }
 
 String Fmt(const char* fmt, const String& arg) {
-  return SettingsIO::FormatText(fmt, {arg});
+  return SysUtils::Format(fmt, {arg});
 }
 
 void FillStrings(TStrings* strings, const std::vector<String>& items) {
@@ -294,14 +295,14 @@ Longint TRegIniFile::ReadInteger(const String& section, const String& ident, Lon
   if (!GetValueAt(SectionPath(section), ident, v)) return defaultValue;
   if (IsText(v.Type)) {
     Integer n = 0;
-    return SettingsIO::TryStrToInt(v.Data, n) ? n : defaultValue;
+    return SysUtils::TryStrToInt(v.Data, n) ? n : defaultValue;
   }
   if (v.Type != rdInteger) RaiseInvalidType(ident);
   return static_cast<Integer>(v.AsCardinal());
 }
 
 void TRegIniFile::WriteInteger(const String& section, const String& ident, Longint value) {
-  WriteString(section, ident, SettingsIO::IntToStr(value));
+  WriteString(section, ident, SysUtils::IntToStr(value));
 }
 
 bool TRegIniFile::ReadBool(const String& section, const String& ident, bool defaultValue) {
@@ -335,7 +336,7 @@ void TRegIniFile::ReadSectionValues(const String& section, TStrings* strings) {
     if (IsText(v.Type))
       lines.push_back(name + "=" + v.Data);
     else if (v.Type == rdInteger)
-      lines.push_back(name + "=" + SettingsIO::IntToStr(static_cast<Integer>(v.AsCardinal())));
+      lines.push_back(name + "=" + SysUtils::IntToStr(static_cast<Integer>(v.AsCardinal())));
   }
   FillStrings(strings, lines);
 }

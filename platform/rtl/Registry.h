@@ -159,7 +159,7 @@ class TRegIniFile : public TRegistry {
   // Creates the section's key when missing. Raises ERegistryException "Failed to set data for
   // '<ident>'" when the key cannot be made or this object may not write.
   void WriteString(const String& section, const String& ident, const String& value);
-  // A text read as a decimal (or '$' hex) number, or an integer value; `defaultValue` when absent
+  // A text read as StrToIntDef reads it, or an integer value; `defaultValue` when absent
   // or no number. Binary data raises "Invalid data type for '<ident>'".
   Longint ReadInteger(const String& section, const String& ident, Longint defaultValue);
   void WriteInteger(const String& section, const String& ident, Longint value);

@@ -1,6 +1,7 @@
 #include "rtl/RegistryStore.h"
 
 #include "rtl/SettingsIO.h"
+#include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 
 #include <cstdio>
@@ -121,7 +122,7 @@ String RootKeyName(HKEY root) {
 
 bool FindRootKey(const String& name, HKEY& root) {
   for (const TRootKeyEntry& e : RootKeys)
-    if (SettingsIO::SameName(name, e.Name)) {
+    if (SysUtils::SameText(name, e.Name)) {
       root = e.Key;
       return true;
     }
@@ -147,7 +148,7 @@ class TRegKeyNode {
   std::vector<Value> Values;
 
   TRegKeyNode* Child(const String& name) const {
-    auto it = FKeyIndex.find(SettingsIO::FoldName(name));
+    auto it = FKeyIndex.find(SysUtils::LowerCase(name));
     return it == FKeyIndex.end() ? nullptr : it->second;
   }
   // The sub-key of that name; made when absent (`created` tells).
@@ -155,12 +156,12 @@ class TRegKeyNode {
     created = false;
     if (TRegKeyNode* c = Child(name)) return c;
     Keys.push_back(std::make_unique<TRegKeyNode>(name));
-    FKeyIndex.emplace(SettingsIO::FoldName(name), Keys.back().get());
+    FKeyIndex.emplace(SysUtils::LowerCase(name), Keys.back().get());
     created = true;
     return Keys.back().get();
   }
   bool RemoveChild(const String& name) {
-    auto it = FKeyIndex.find(SettingsIO::FoldName(name));
+    auto it = FKeyIndex.find(SysUtils::LowerCase(name));
     if (it == FKeyIndex.end()) return false;
     TRegKeyNode* node = it->second;
     FKeyIndex.erase(it);
@@ -169,12 +170,12 @@ class TRegKeyNode {
   }
 
   const Value* FindValue(const String& name) const {
-    auto it = FValueIndex.find(SettingsIO::FoldName(name));
+    auto it = FValueIndex.find(SysUtils::LowerCase(name));
     return it == FValueIndex.end() ? nullptr : &Values[it->second];
   }
   // True when the value changed.
   bool SetValue(const String& name, const TRegValue& v) {
-    String folded = SettingsIO::FoldName(name);
+    String folded = SysUtils::LowerCase(name);
     auto it = FValueIndex.find(folded);
     if (it != FValueIndex.end()) {
       if (Values[it->second].Data == v) return false;
@@ -186,7 +187,7 @@ class TRegKeyNode {
     return true;
   }
   bool RemoveValue(const String& name) {
-    auto it = FValueIndex.find(SettingsIO::FoldName(name));
+    auto it = FValueIndex.find(SysUtils::LowerCase(name));
     if (it == FValueIndex.end()) return false;
     std::size_t at = it->second;
     FValueIndex.erase(it);
@@ -332,8 +333,7 @@ class TRegFileParser {
 
  private:
   [[noreturn]] void Fail(const char* reason) const {
-    throw ERegistryException(
-        SettingsIO::FormatText(SRegFileError, {FSource, SettingsIO::IntToStr(FLine), reason}));
+    throw ERegistryException(SysUtils::Format(SRegFileError, {FSource, FLine, String(reason)}));
   }
 
   static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -422,7 +422,7 @@ class TRegFileParser {
 
   static bool StartsWithWord(const String& s, std::size_t pos, const char* word) {
     std::size_t n = std::strlen(word);
-    return s.size() - pos >= n && SettingsIO::SameName(s.substr(pos, n), word);
+    return s.size() - pos >= n && SysUtils::SameText(s.substr(pos, n), word);
   }
 
   void ParseValue(const String& s) {
@@ -604,7 +604,7 @@ TFileRegistryStore::TFileRegistryStore(const String& fileName) : FFileName(fileN
     case SettingsIO::TReadResult::Missing:
       break;
     case SettingsIO::TReadResult::Failed:
-      throw ERegistryException(SettingsIO::FormatText(SRegFileReadError, {fileName, error}));
+      throw ERegistryException(SysUtils::Format(SRegFileReadError, {fileName, error}));
     case SettingsIO::TReadResult::Read:
       LoadFromText(bytes, fileName);
       break;
@@ -624,7 +624,7 @@ void TFileRegistryStore::Flush() {
   if (!FModified) return;
   String error = SettingsIO::WriteFileAtomically(FFileName, SaveToText());
   if (!error.empty())
-    throw ERegistryException(SettingsIO::FormatText(SRegFileWriteError, {FFileName, error}));
+    throw ERegistryException(SysUtils::Format(SRegFileWriteError, {FFileName, error}));
   FModified = false;
   ++FWriteCount;
 }
