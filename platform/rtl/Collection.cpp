@@ -9,9 +9,6 @@
 
 #include <algorithm>
 
-QM_DEFINE_CLASS(TCollectionItem)
-QM_DEFINE_CLASS(TCollection)
-
 namespace {
 
 [[noreturn]] void RaiseIndexError(int index) {

@@ -417,7 +417,9 @@ TValueType TReader::NextValue() {
   return static_cast<TValueType>(b);
 }
 
-bool TReader::EndOfList() { return NextValue() == vaNull; }
+// The byte is not checked as a type byte: between properties and between components it is
+// the length byte of a name.
+bool TReader::EndOfList() { return PeekByte() == vaNull; }
 
 void TReader::CheckValue(TValueType value) {
   if (ReadValue() != value) ValueError();
@@ -1798,7 +1800,7 @@ class TextToBinaryConverter {
   bool AtObjectStart() const { return IsWord("object") || IsWord("inherited") || IsWord("inline"); }
 
   void Object() {
-    DepthGuard<EParserError> guard(Depth, "Line " + std::to_string(Tok.Line) + ": Nesting too deep");
+    DepthGuard<EParserError> guard(Depth, "Line " + std::to_string(Tok.Line) + ": " + Msg::NestingTooDeep);
     TFilerFlags flags;
     if (IsWord("inherited"))
       flags << ffInherited;
@@ -1842,7 +1844,7 @@ class TextToBinaryConverter {
   }
 
   void Value() {
-    DepthGuard<EParserError> guard(Depth, "Line " + std::to_string(Tok.Line) + ": Nesting too deep");
+    DepthGuard<EParserError> guard(Depth, "Line " + std::to_string(Tok.Line) + ": " + Msg::NestingTooDeep);
     switch (Tok.Kind) {
       case TokInteger:
         AppendInteger(Out, Tok.Integer);

@@ -133,7 +133,7 @@ class TReader : public TFiler {
   void ReadSignature();                  // "TPF0", else "Invalid stream format"
   TValueType ReadValue();                // the next type byte, consumed
   TValueType NextValue();                // the next type byte, left in place
-  bool EndOfList();                      // the next type byte is vaNull
+  bool EndOfList();                      // the next byte is vaNull
   void CheckValue(TValueType value);     // consumes a type byte that must be `value`
   void ReadListBegin();                  // vaList
   void ReadListEnd();                    // vaNull
