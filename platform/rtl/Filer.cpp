@@ -1162,6 +1162,9 @@ void TWriter::WriteComponent(TComponent* component) {
 }
 
 void TWriter::WriteData(TComponent* instance) {
+  // A class name's length byte of 0xF0 or more would read as a flags byte: an empty flags byte
+  // goes first then.
+  if (instance->ClassName().size() >= 0xF0) Put(std::string(1, '\xF0'));
   WriteStr(instance->ClassName());
   WriteStr(instance->GetName());
   WriteProperties(instance);
@@ -1823,7 +1826,7 @@ class TextToBinaryConverter {
       flags << ffChildPos;
       ExpectSymbol(']');
     }
-    if (!flags.Empty()) {
+    if (!flags.Empty() || className.size() >= 0xF0) {  // see TWriter::WriteData
       Out += static_cast<char>(0xF0 | flags.Bits());
       if (flags.Contains(ffChildPos)) AppendInteger(Out, childPos);
     }
@@ -1918,7 +1921,7 @@ class TextToBinaryConverter {
             ExpectSymbol(']');
           }
           Out += static_cast<char>(vaList);
-          while (Tok.Kind == TokIdent && !IsWord("end")) Property();
+          while (Tok.Kind == TokIdent && !AtObjectStart() && !IsWord("end")) Property();
           if (!IsWord("end")) Error("'end' expected");
           Next();
           Out += '\0';

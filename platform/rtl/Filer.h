@@ -21,7 +21,8 @@
 // A short string is one length byte and the bytes, with no type byte.
 //
 // A component is: an optional flags byte (0xF0 | TFilerFlags bits; with ffChildPos an integer
-// value follows), its class name and its name as short strings, its properties as "name value"
+// value follows; written also, empty, before a class name of 240 bytes or more, whose length
+// byte would read as flags), its class name and its name as short strings, its properties as "name value"
 // pairs (the name a short string, dotted for properties of nested objects, "Font.Name") ended by
 // a zero byte, then its child components ended by a zero byte. A root component is preceded by
 // the signature "TPF0". A stream may hold several roots and stand-alone values one after the

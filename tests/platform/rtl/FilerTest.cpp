@@ -804,6 +804,12 @@ TEST_F(TextForm, ConvertsBothWays) {
   auto form = RichForm();
   Bytes written = Write(form.get());
   EXPECT_EQ(TextToBinary(BinaryToText(written)), written);
+
+  // A class name whose length byte looks like a flags byte gets an empty flags byte first.
+  String longName = "T" + String(249, 'x');
+  Bytes withLongName = TextToBinary("object A: " + longName + "\nend");
+  EXPECT_EQ(withLongName, "TPF0\xF0" + Short(longName) + Short("A") + Bytes(2, '\0'));
+  EXPECT_EQ(BinaryToText(withLongName), "object A: " + longName + "\r\nend\r\n");
 }
 
 TEST_F(TextForm, ReportsTheLineOfAnError) {
