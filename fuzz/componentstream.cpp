@@ -78,16 +78,15 @@ class TFzThing : public TComponent {
   bool HasParent() const override { return true; }
   void SetParentComponent(TComponent* parent) override;
   void DefineProperties(TFiler* filer) override {
-    filer->DefineBinaryProperty(
-        "Data",
-        TStreamProc([this](TStream* s) {
-          FData.resize(static_cast<std::size_t>(s->GetSize()));
-          if (!FData.empty()) s->ReadBuffer(FData.data(), static_cast<Longint>(FData.size()));
-        }),
-        TStreamProc([this](TStream* s) {
-          s->WriteBuffer(FData.data(), static_cast<Longint>(FData.size()));
-        }),
-        !FData.empty());
+    filer->DefineBinaryProperty("Data", TStreamProc([this](TStream* s) {
+                                  FData.resize(static_cast<std::size_t>(s->GetSize()));
+                                  if (!FData.empty())
+                                    s->ReadBuffer(FData.data(), static_cast<Longint>(FData.size()));
+                                }),
+                                TStreamProc([this](TStream* s) {
+                                  s->WriteBuffer(FData.data(), static_cast<Longint>(FData.size()));
+                                }),
+                                !FData.empty());
   }
   TFzPanel* Parent = nullptr;
 

@@ -42,7 +42,8 @@ QM_DEFINE_CLASS(TFzControl, QM_PUBLISHED(TFzControl, Caption, GetCaption, SetCap
 namespace {
 
 String Bytes(TMemoryStream& s) {
-  return String(reinterpret_cast<const char*>(s.GetMemory()), static_cast<std::size_t>(s.GetSize()));
+  return String(reinterpret_cast<const char*>(s.GetMemory()),
+                static_cast<std::size_t>(s.GetSize()));
 }
 
 }  // namespace

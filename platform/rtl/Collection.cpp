@@ -24,7 +24,9 @@ TCollectionItem::TCollectionItem(TCollection* collection) {
   if (collection) SetCollection(collection);
 }
 
-TCollectionItem::~TCollectionItem() { SetCollection(nullptr); }
+TCollectionItem::~TCollectionItem() {
+  SetCollection(nullptr);
+}
 
 void TCollectionItem::SetCollection(TCollection* c) {
   if (c == FCollection) return;
@@ -50,7 +52,9 @@ void TCollectionItem::SetIndex(int index) {
   if (FCollection->FUpdateCount == 0) FCollection->Update(nullptr);
 }
 
-String TCollectionItem::GetDisplayName() const { return ClassName(); }
+String TCollectionItem::GetDisplayName() const {
+  return ClassName();
+}
 
 String TCollectionItem::GetNamePath() {
   if (!FCollection) return ClassName();
@@ -91,7 +95,9 @@ TCollectionItem* TCollection::Insert(int index) {
   return item;
 }
 
-void TCollection::Delete(int index) { delete GetItem(index); }
+void TCollection::Delete(int index) {
+  delete GetItem(index);
+}
 
 void TCollection::Clear() {
   if (FItems.empty()) return;

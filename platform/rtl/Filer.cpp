@@ -60,7 +60,9 @@ bool SameText(const String& a, const String& b) {
 bool IsIdentStart(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
-bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
+bool IsIdentChar(char c) {
+  return IsIdentStart(c) || (c >= '0' && c <= '9');
+}
 
 bool IsIdent(const String& s) {
   if (s.empty() || !IsIdentStart(s[0])) return false;
@@ -271,7 +273,9 @@ String Who(const TPersistent* instance) {
   return instance->ClassName();
 }
 
-bool IsComponentClass(TClass cls) { return cls && cls->InheritsFrom(TComponent::StaticClass()); }
+bool IsComponentClass(TClass cls) {
+  return cls && cls->InheritsFrom(TComponent::StaticClass());
+}
 
 const TPublishedMethod* FindPublishedMethod(TClass cls, const String& name) {
   for (TClass c = cls; c; c = c->Parent)
@@ -294,8 +298,8 @@ struct TReader::PropContext {
 struct TReader::Fixup {
   TPersistent* Instance;
   PPropInfo Prop;
-  String Name;   // the reference as the stream names it
-  String Where;  // for messages
+  String Name;                          // the reference as the stream names it
+  String Where;                         // for messages
   std::vector<TCollectionItem*> Items;  // the collection items the instance lies in
 };
 
@@ -344,8 +348,8 @@ void TReader::Read(void* buffer, Int64 count) {
     if (FBufPos == FBufEnd) {
       if (count >= static_cast<Int64>(FBuffer.size())) {
         // A large value goes straight from the stream into place.
-        Longint want = static_cast<Longint>(
-            std::min<Int64>(count, std::numeric_limits<Longint>::max()));
+        Longint want =
+            static_cast<Longint>(std::min<Int64>(count, std::numeric_limits<Longint>::max()));
         Longint got = FStream->Read(out, want);
         if (got <= 0) throw EReadError(RtlConsts::SReadError);
         FStreamPos += got;
@@ -396,7 +400,9 @@ void TReader::PropError(const String& reason) const {
   throw EReadError(reason);
 }
 
-void TReader::ValueError() const { PropError(Msg::InvalidValue); }
+void TReader::ValueError() const {
+  PropError(Msg::InvalidValue);
+}
 
 void TReader::ReadSignature() {
   char sig[4];
@@ -419,14 +425,20 @@ TValueType TReader::NextValue() {
 
 // The byte is not checked as a type byte: between properties and between components it is
 // the length byte of a name.
-bool TReader::EndOfList() { return PeekByte() == vaNull; }
+bool TReader::EndOfList() {
+  return PeekByte() == vaNull;
+}
 
 void TReader::CheckValue(TValueType value) {
   if (ReadValue() != value) ValueError();
 }
 
-void TReader::ReadListBegin() { CheckValue(vaList); }
-void TReader::ReadListEnd() { CheckValue(vaNull); }
+void TReader::ReadListBegin() {
+  CheckValue(vaList);
+}
+void TReader::ReadListEnd() {
+  CheckValue(vaNull);
+}
 
 Int64 TReader::ReadInt64() {
   Byte b[8];
@@ -662,7 +674,9 @@ void TReader::SkipValue() {
 
 // ---------------------------------------------------------------------------------------------
 // Reader: components.
-TComponent* TReader::ReadRootComponent(TComponent* root) { return ReadRoot(root, true); }
+TComponent* TReader::ReadRootComponent(TComponent* root) {
+  return ReadRoot(root, true);
+}
 
 TComponent* TReader::ReadComponent(TComponent* component) {
   return FRoot ? ReadChild(component) : ReadRoot(component, false);
@@ -942,7 +956,8 @@ void TReader::ReadObjectInto(TPersistent* instance, PPropInfo prop) {
       String name = ReadStr();
       if (!IsComponentClass(cls)) ValueError();
       if (!prop->SetOrd) PropError(Msg::ReadOnly);
-      FFixups.push_back(Fixup{instance, prop, name, FContext ? FContext->Where : String(), FItemChain});
+      FFixups.push_back(
+          Fixup{instance, prop, name, FContext ? FContext->Where : String(), FItemChain});
       break;
     }
     default:
@@ -999,7 +1014,8 @@ TComponent* TReader::FindReference(const String& name) const {
   if (!c && !FRoot->GetName().empty() && SameText(first, FRoot->GetName())) c = FRoot;
   while (c && dot != String::npos) {
     std::size_t next = name.find('.', dot + 1);
-    c = c->FindComponent(name.substr(dot + 1, next == String::npos ? String::npos : next - dot - 1));
+    c = c->FindComponent(
+        name.substr(dot + 1, next == String::npos ? String::npos : next - dot - 1));
     dot = next;
   }
   return c;
@@ -1061,10 +1077,18 @@ void TWriter::Put(const std::string& bytes) {
   FStream->WriteBuffer(bytes.data(), static_cast<Longint>(bytes.size()));
 }
 
-void TWriter::WriteSignature() { Put(kSignature); }
-void TWriter::WriteValue(TValueType value) { Put(std::string(1, static_cast<char>(value))); }
-void TWriter::WriteListBegin() { WriteValue(vaList); }
-void TWriter::WriteListEnd() { WriteValue(vaNull); }
+void TWriter::WriteSignature() {
+  Put(kSignature);
+}
+void TWriter::WriteValue(TValueType value) {
+  Put(std::string(1, static_cast<char>(value)));
+}
+void TWriter::WriteListBegin() {
+  WriteValue(vaList);
+}
+void TWriter::WriteListEnd() {
+  WriteValue(vaNull);
+}
 
 void TWriter::WriteInteger(Int64 value) {
   std::string out;
@@ -1072,8 +1096,12 @@ void TWriter::WriteInteger(Int64 value) {
   Put(out);
 }
 
-void TWriter::WriteBoolean(bool value) { WriteValue(value ? vaTrue : vaFalse); }
-void TWriter::WriteChar(char value) { WriteString(String(1, value)); }
+void TWriter::WriteBoolean(bool value) {
+  WriteValue(value ? vaTrue : vaFalse);
+}
+void TWriter::WriteChar(char value) {
+  WriteString(String(1, value));
+}
 
 void TWriter::WriteFloat(double value) {
   std::string out;
@@ -1183,7 +1211,9 @@ void TWriter::WriteProperties(TPersistent* instance) {
   instance->DefineProperties(this);
 }
 
-void TWriter::WritePropName(const String& name) { WriteStr(FPropPath + name); }
+void TWriter::WritePropName(const String& name) {
+  WriteStr(FPropPath + name);
+}
 
 String TWriter::ReferenceTo(TComponent* component) const {
   if (!FRoot) return String();
@@ -1357,31 +1387,33 @@ TComponent* TStream::ReadComponent(TComponent* instance) {
 void TPersistent::DefineProperties(TFiler* /*filer*/) {}
 
 void TStrings::DefineProperties(TFiler* filer) {
-  filer->DefineProperty(
-      "Strings",
-      TReaderProc([this](TReader* reader) {
-        reader->ReadListBegin();
-        BeginUpdate();
-        try {
-          Clear();
-          while (!reader->EndOfList()) Add(reader->ReadString());
-        } catch (...) {
-          EndUpdate();
-          throw;
-        }
-        EndUpdate();
-        reader->ReadListEnd();
-      }),
-      TWriterProc([this](TWriter* writer) {
-        writer->WriteListBegin();
-        for (int i = 0; i < GetCount(); ++i) writer->WriteString(Get(i));
-        writer->WriteListEnd();
-      }),
-      GetCount() > 0);
+  auto read = [this](TReader* reader) {
+    reader->ReadListBegin();
+    BeginUpdate();
+    try {
+      Clear();
+      while (!reader->EndOfList()) Add(reader->ReadString());
+    } catch (...) {
+      EndUpdate();
+      throw;
+    }
+    EndUpdate();
+    reader->ReadListEnd();
+  };
+  auto write = [this](TWriter* writer) {
+    writer->WriteListBegin();
+    for (int i = 0; i < GetCount(); ++i) writer->WriteString(Get(i));
+    writer->WriteListEnd();
+  };
+  filer->DefineProperty("Strings", TReaderProc(read), TWriterProc(write), GetCount() > 0);
 }
 
-void TComponent::ReadState(TReader* reader) { reader->ReadData(this); }
-void TComponent::WriteState(TWriter* writer) { writer->WriteData(this); }
+void TComponent::ReadState(TReader* reader) {
+  reader->ReadData(this);
+}
+void TComponent::WriteState(TWriter* writer) {
+  writer->WriteData(this);
+}
 
 // As root, a component streams the components it owns that have no parent component (those
 // with one are streamed by their parent); as a child, none of its own.
@@ -1412,7 +1444,9 @@ class BinaryToTextConverter {
     CheckName(className, false);
     if (!name.empty()) CheckName(name, false);
     Indent(indent);
-    Out += flags.Contains(ffInherited) ? "inherited " : flags.Contains(ffInline) ? "inline " : "object ";
+    Out += flags.Contains(ffInherited) ? "inherited "
+           : flags.Contains(ffInline)  ? "inline "
+                                       : "object ";
     if (!name.empty()) Out += name + ": ";
     Out += className;
     if (flags.Contains(ffChildPos)) Out += " [" + std::to_string(childPos) + "]";
@@ -1459,8 +1493,8 @@ class BinaryToTextConverter {
   }
 
   static String CurrencyText(Int64 units) {
-    std::uint64_t mag = units < 0 ? 0 - static_cast<std::uint64_t>(units)
-                                  : static_cast<std::uint64_t>(units);
+    std::uint64_t mag =
+        units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
     String s = (units < 0 ? "-" : "") + std::to_string(mag / 10000);
     if (std::uint64_t frac = mag % 10000) {
       String digits = std::to_string(frac);
@@ -1539,7 +1573,8 @@ class BinaryToTextConverter {
       case vaTrue:
       case vaNil: {
         String ident = R.ReadIdent();
-        if (!IsDottedIdent(ident)) throw EReadError(Subst(Msg::NotAnIdentifier, {ident.substr(0, 64)}));
+        if (!IsDottedIdent(ident))
+          throw EReadError(Subst(Msg::NotAnIdentifier, {ident.substr(0, 64)}));
         Out += ident;
         break;
       }
@@ -1621,9 +1656,9 @@ class TextToBinaryConverter {
   enum TokKind { TokEnd, TokIdent, TokString, TokInteger, TokFloat, TokSymbol };
   struct Token {
     TokKind Kind = TokEnd;
-    String Text;     // identifier, string value, or the number's digits
+    String Text;  // identifier, string value, or the number's digits
     Int64 Integer = 0;
-    char Suffix = 0; // floats: 0, 's', 'c' or 'd'
+    char Suffix = 0;  // floats: 0, 's', 'c' or 'd'
     char Symbol = 0;
     int Line = 1;
   };
@@ -1677,8 +1712,7 @@ class TextToBinaryConverter {
       Tok.Text = Text.substr(start, Pos - start);
     } else if (c == '\'' || c == '#') {
       ScanString();
-    } else if (IsDigit(c) || c == '$' ||
-               (c == '-' && (IsDigit(Peek(1)) || Peek(1) == '$'))) {
+    } else if (IsDigit(c) || c == '$' || (c == '-' && (IsDigit(Peek(1)) || Peek(1) == '$'))) {
       ScanNumber();
     } else if (c != '\0' && std::strchr("=:[](),<>{}+", c)) {
       Tok.Kind = TokSymbol;
@@ -1803,7 +1837,8 @@ class TextToBinaryConverter {
   bool AtObjectStart() const { return IsWord("object") || IsWord("inherited") || IsWord("inline"); }
 
   void Object() {
-    DepthGuard<EParserError> guard(Depth, "Line " + std::to_string(Tok.Line) + ": " + Msg::NestingTooDeep);
+    DepthGuard<EParserError> guard(Depth,
+                                   "Line " + std::to_string(Tok.Line) + ": " + Msg::NestingTooDeep);
     TFilerFlags flags;
     if (IsWord("inherited"))
       flags << ffInherited;
@@ -1847,7 +1882,8 @@ class TextToBinaryConverter {
   }
 
   void Value() {
-    DepthGuard<EParserError> guard(Depth, "Line " + std::to_string(Tok.Line) + ": " + Msg::NestingTooDeep);
+    DepthGuard<EParserError> guard(Depth,
+                                   "Line " + std::to_string(Tok.Line) + ": " + Msg::NestingTooDeep);
     switch (Tok.Kind) {
       case TokInteger:
         AppendInteger(Out, Tok.Integer);
@@ -2034,7 +2070,8 @@ class TextToBinaryConverter {
 String ReadAll(TStream* input) {
   String text;
   char buf[4096];
-  for (Longint got; (got = input->Read(buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(got));
+  for (Longint got; (got = input->Read(buf, sizeof buf)) > 0;)
+    text.append(buf, static_cast<std::size_t>(got));
   return text;
 }
 

@@ -5,7 +5,8 @@
 // numbers little-endian:
 //   vaInt8/vaInt16/vaInt32/vaInt64  1, 2, 4 or 8 signed bytes; integers are written in the
 //                                   smallest form that holds them
-//   vaExtended                      10-byte extended float;  vaSingle 4 bytes;  vaDate 8-byte double
+//   vaExtended                      10-byte extended float
+//   vaSingle, vaDate                4-byte float, 8-byte double
 //   vaCurrency                      8-byte integer, the value times 10000
 //   vaString                        1 length byte, then the bytes (texts up to 255 bytes)
 //   vaLString                       4-byte length, then the bytes (longer texts)
@@ -22,11 +23,11 @@
 //
 // A component is: an optional flags byte (0xF0 | TFilerFlags bits; with ffChildPos an integer
 // value follows; written also, empty, before a class name of 240 bytes or more, whose length
-// byte would read as flags), its class name and its name as short strings, its properties as "name value"
-// pairs (the name a short string, dotted for properties of nested objects, "Font.Name") ended by
-// a zero byte, then its child components ended by a zero byte. A root component is preceded by
-// the signature "TPF0". A stream may hold several roots and stand-alone values one after the
-// other (a rule file is a count, then that many roots).
+// byte would read as flags), its class name and its name as short strings, its properties as "name
+// value" pairs (the name a short string, dotted for properties of nested objects, "Font.Name")
+// ended by a zero byte, then its child components ended by a zero byte. A root component is
+// preceded by the signature "TPF0". A stream may hold several roots and stand-alone values one
+// after the other (a rule file is a count, then that many roots).
 //
 // What a writer writes (the class library marks its published properties with defaults; our
 // tables carry a default only when the class gives one with QM_PUBLISHED_DEFAULT):
@@ -70,7 +71,10 @@
 //
 // Fields of a form: our classes have no published fields, so the reader binds none. A form (or
 // any root) finds the components its layout made after reading it, by name: FindComponent, or
-// Classes::BindField below, which also checks the class.
+// Classes::BindField below, which also checks the class. Read a layout into a fully made object
+// (from the most derived class's constructor, or after construction): inside a base class's
+// constructor the object's class is still the base, whose published methods and virtual
+// streaming hooks are not yet the form's.
 #pragma once
 
 #include "rtl/Classes.h"
@@ -79,8 +83,26 @@
 QM_EXCEPTION(EParserError, Exception)
 
 enum TValueType : Byte {
-  vaNull, vaList, vaInt8, vaInt16, vaInt32, vaExtended, vaString, vaIdent, vaFalse, vaTrue,
-  vaBinary, vaSet, vaLString, vaNil, vaCollection, vaSingle, vaCurrency, vaDate, vaWString, vaInt64
+  vaNull,
+  vaList,
+  vaInt8,
+  vaInt16,
+  vaInt32,
+  vaExtended,
+  vaString,
+  vaIdent,
+  vaFalse,
+  vaTrue,
+  vaBinary,
+  vaSet,
+  vaLString,
+  vaNil,
+  vaCollection,
+  vaSingle,
+  vaCurrency,
+  vaDate,
+  vaWString,
+  vaInt64
 };
 
 enum TFilerFlag { ffInherited, ffChildPos, ffInline };
@@ -131,28 +153,28 @@ class TReader : public TFiler {
 
   // Value level. Each raises EReadError when the next value is not of the kind asked for
   // ("Invalid property value") or its bytes are missing ("Stream read error").
-  void ReadSignature();                  // "TPF0", else "Invalid stream format"
-  TValueType ReadValue();                // the next type byte, consumed
-  TValueType NextValue();                // the next type byte, left in place
-  bool EndOfList();                      // the next byte is vaNull
-  void CheckValue(TValueType value);     // consumes a type byte that must be `value`
-  void ReadListBegin();                  // vaList
-  void ReadListEnd();                    // vaNull
-  int ReadInteger();                     // vaInt8, vaInt16, vaInt32
-  Int64 ReadInt64();                     // those and vaInt64
-  bool ReadBoolean();                    // vaFalse, vaTrue
-  char ReadChar();                       // a text of one byte
-  double ReadFloat();                    // vaExtended, vaSingle, vaDate, vaCurrency or an integer
+  void ReadSignature();               // "TPF0", else "Invalid stream format"
+  TValueType ReadValue();             // the next type byte, consumed
+  TValueType NextValue();             // the next type byte, left in place
+  bool EndOfList();                   // the next byte is vaNull
+  void CheckValue(TValueType value);  // consumes a type byte that must be `value`
+  void ReadListBegin();               // vaList
+  void ReadListEnd();                 // vaNull
+  int ReadInteger();                  // vaInt8, vaInt16, vaInt32
+  Int64 ReadInt64();                  // those and vaInt64
+  bool ReadBoolean();                 // vaFalse, vaTrue
+  char ReadChar();                    // a text of one byte
+  double ReadFloat();                 // vaExtended, vaSingle, vaDate, vaCurrency or an integer
   float ReadSingle();
   double ReadCurrency();
-  Int64 ReadCurrencyUnits();             // vaCurrency's own integer: the value times 10000
+  Int64 ReadCurrencyUnits();  // vaCurrency's own integer: the value times 10000
   TDateTime ReadDate();
-  String ReadString();                   // vaString, vaLString, vaWString (made UTF-8)
-  String ReadIdent();                    // vaIdent; vaFalse, vaTrue, vaNil, vaNull by their names
-  String ReadStr();                      // a short string (no type byte)
-  std::vector<Byte> ReadBinary();        // vaBinary
+  String ReadString();             // vaString, vaLString, vaWString (made UTF-8)
+  String ReadIdent();              // vaIdent; vaFalse, vaTrue, vaNil, vaNull by their names
+  String ReadStr();                // a short string (no type byte)
+  std::vector<Byte> ReadBinary();  // vaBinary
   void ReadPrefix(TFilerFlags& flags, int& childPos);
-  void SkipValue();                      // any one value, nested ones included
+  void SkipValue();  // any one value, nested ones included
   // Bytes left in the stream after the values read so far.
   Int64 BytesLeft() const noexcept;
 
@@ -178,8 +200,8 @@ class TReader : public TFiler {
   TComponent* GetParent() const noexcept { return FParent; }
   void SetParent(TComponent* parent) noexcept { FParent = parent; }
 
-  void DefineProperty(const String& name, const TReaderProc& readData,
-                      const TWriterProc& writeData, bool hasData) override;
+  void DefineProperty(const String& name, const TReaderProc& readData, const TWriterProc& writeData,
+                      bool hasData) override;
   void DefineBinaryProperty(const String& name, const TStreamProc& readData,
                             const TStreamProc& writeData, bool hasData) override;
   // Puts the stream back just after the last value read and empties the buffer.
@@ -261,8 +283,8 @@ class TWriter : public TFiler {
   // vaCollection, the items' properties, the end.
   void WriteCollection(TCollection* collection);
 
-  void DefineProperty(const String& name, const TReaderProc& readData,
-                      const TWriterProc& writeData, bool hasData) override;
+  void DefineProperty(const String& name, const TReaderProc& readData, const TWriterProc& writeData,
+                      bool hasData) override;
   void DefineBinaryProperty(const String& name, const TStreamProc& readData,
                             const TStreamProc& writeData, bool hasData) override;
   void FlushBuffer() override {}

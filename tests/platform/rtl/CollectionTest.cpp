@@ -41,7 +41,8 @@ namespace {
 
 std::vector<String> Texts(const TCollection& c) {
   std::vector<String> out;
-  for (int i = 0; i < c.GetCount(); ++i) out.push_back(static_cast<TColItem*>(c.GetItem(i))->GetText());
+  for (int i = 0; i < c.GetCount(); ++i)
+    out.push_back(static_cast<TColItem*>(c.GetItem(i))->GetText());
   return out;
 }
 

@@ -116,16 +116,15 @@ class TFilerThing : public TComponent {
 
   void DefineProperties(TFiler* filer) override {
     TComponent::DefineProperties(filer);
-    filer->DefineBinaryProperty(
-        "Data",
-        TStreamProc([this](TStream* s) {
-          Data.resize(static_cast<std::size_t>(s->GetSize()));
-          if (!Data.empty()) s->ReadBuffer(Data.data(), static_cast<Longint>(Data.size()));
-        }),
-        TStreamProc([this](TStream* s) {
-          s->WriteBuffer(Data.data(), static_cast<Longint>(Data.size()));
-        }),
-        !Data.empty());
+    filer->DefineBinaryProperty("Data", TStreamProc([this](TStream* s) {
+                                  Data.resize(static_cast<std::size_t>(s->GetSize()));
+                                  if (!Data.empty())
+                                    s->ReadBuffer(Data.data(), static_cast<Longint>(Data.size()));
+                                }),
+                                TStreamProc([this](TStream* s) {
+                                  s->WriteBuffer(Data.data(), static_cast<Longint>(Data.size()));
+                                }),
+                                !Data.empty());
   }
   void Loaded() override {
     TComponent::Loaded();
@@ -179,7 +178,9 @@ class TFilerPanel : public TFilerControl {
   std::vector<TFilerControl*> Kids;
 };
 
-TComponent* TFilerControl::GetParentComponent() const { return ParentPanel; }
+TComponent* TFilerControl::GetParentComponent() const {
+  return ParentPanel;
+}
 
 void TFilerControl::SetParentComponent(TComponent* parent) {
   if (ParentPanel) std::erase(ParentPanel->Kids, this);
@@ -252,13 +253,22 @@ namespace {
 
 using Bytes = std::string;
 
-Bytes Short(const String& s) { return Bytes(1, static_cast<char>(s.size())) + s; }
-Bytes Ident(const String& s) { return "\x07" + Short(s); }
-Bytes Str(const String& s) { return "\x06" + Short(s); }
-Bytes Header(const String& cls, const String& name = "") { return "TPF0" + Short(cls) + Short(name); }
+Bytes Short(const String& s) {
+  return Bytes(1, static_cast<char>(s.size())) + s;
+}
+Bytes Ident(const String& s) {
+  return "\x07" + Short(s);
+}
+Bytes Str(const String& s) {
+  return "\x06" + Short(s);
+}
+Bytes Header(const String& cls, const String& name = "") {
+  return "TPF0" + Short(cls) + Short(name);
+}
 
 Bytes Contents(TMemoryStream& ms) {
-  return Bytes(reinterpret_cast<const char*>(ms.GetMemory()), static_cast<std::size_t>(ms.GetSize()));
+  return Bytes(reinterpret_cast<const char*>(ms.GetMemory()),
+               static_cast<std::size_t>(ms.GetSize()));
 }
 void Fill(TMemoryStream& ms, const Bytes& bytes) {
   ms.Clear();
@@ -271,8 +281,7 @@ class ComponentStream : public ::testing::Test {
   void SetUp() override {
     Classes::RegisterClasses({TFilerRule::StaticClass(), TFilerThing::StaticClass(),
                               TFilerControl::StaticClass(), TFilerPanel::StaticClass(),
-                              TFilerForm::StaticClass(),
-                              TFilerNotComponent::StaticClass()});
+                              TFilerForm::StaticClass(), TFilerNotComponent::StaticClass()});
     gLog.clear();
   }
 
@@ -499,9 +508,12 @@ TEST_F(ComponentStream, LoadedComesAfterTheWholeTreeWithReferencesSet) {
   gLog.clear();
   auto copy = Read(bytes);
   const std::vector<String> expected = {
-      "title Main loading reading",  "title " + String(300, 'w') + "\r\n'quoted' loading reading",
-      "loaded FormMain",            "loaded Thing1 buddy Inner",
-      "loaded Panel1",              "loaded Inner buddy Thing1"};
+      "title Main loading reading",
+      "title " + String(300, 'w') + "\r\n'quoted' loading reading",
+      "loaded FormMain",
+      "loaded Thing1 buddy Inner",
+      "loaded Panel1",
+      "loaded Inner buddy Thing1"};
   EXPECT_EQ(gLog, expected);
   for (int i = 0; i < copy->GetComponentCount(); ++i)
     EXPECT_TRUE(copy->GetComponent(i)->GetComponentState().Empty());
@@ -549,11 +561,11 @@ TEST_F(ComponentStream, RejectsMalformedInput) {
        "Error reading TFilerRule.Active: Invalid property value"},
       {"unknown enumeration value", rule + Short("Compare") + Ident("coHuge") + end,
        "Error reading TFilerRule.Compare: Invalid property value"},
-      {"unknown set element", Header("TFilerThing") + Short("Colors") + "\x0B" + Short("fcPink") +
-                                  Bytes(1, '\0') + end,
+      {"unknown set element",
+       Header("TFilerThing") + Short("Colors") + "\x0B" + Short("fcPink") + Bytes(1, '\0') + end,
        "Error reading TFilerThing.Colors: Invalid property value"},
-      {"integer out of range", Header("TFilerThing") + Short("Count") +
-                                   Bytes("\x13\0\0\0\0\1\0\0\0", 9) + end,
+      {"integer out of range",
+       Header("TFilerThing") + Short("Count") + Bytes("\x13\0\0\0\0\1\0\0\0", 9) + end,
        "Error reading TFilerThing.Count: Invalid property value"},
       {"value to a read-only property", Header("TFilerThing") + Short("Lines") + Str("x") + end,
        "Error reading TFilerThing.Lines: Invalid property value"},
@@ -569,21 +581,24 @@ TEST_F(ComponentStream, RejectsMalformedInput) {
       {"oversized binary", Header("TFilerThing") + Short("Data") + Bytes("\x0A\x00\x00\x01\x00", 5),
        "Stream read error"},
       {"missing end markers", rule + Short("Active") + "\x09", "Stream read error"},
-      {"unknown method", form + Short("TFilerThing") + Short("T") + Short("OnClick") +
-                             Ident("Nope") + end + end.substr(1),
+      {"unknown method",
+       form + Short("TFilerThing") + Short("T") + Short("OnClick") + Ident("Nope") + end +
+           end.substr(1),
        "Error reading T.OnClick: Method Nope not found"},
-      {"unresolved reference", form + Short("TFilerThing") + Short("T") + Short("Buddy") +
-                                   Ident("Nope") + end + end.substr(1),
+      {"unresolved reference",
+       form + Short("TFilerThing") + Short("T") + Short("Buddy") + Ident("Nope") + end +
+           end.substr(1),
        "Error reading T.Buddy: Component Nope not found"},
-      {"reference of the wrong class", form + Short("TFilerThing") + Short("T") + Short("Buddy") +
-                                           Ident("R") + end + Short("TFilerRule") + Short("R") +
-                                           end + end.substr(1),
+      {"reference of the wrong class",
+       form + Short("TFilerThing") + Short("T") + Short("Buddy") + Ident("R") + end +
+           Short("TFilerRule") + Short("R") + end + end.substr(1),
        "Error reading T.Buddy: Invalid property value"},
       {"inherited child without ancestor",
        form + "\xF1" + Short("TFilerThing") + Short("T") + end + end.substr(1),
        "Ancestor for 'T' not found"},
-      {"duplicate child name", form + Short("TFilerThing") + Short("T") + end +
-                                   Short("TFilerThing") + Short("t") + end + end.substr(1),
+      {"duplicate child name",
+       form + Short("TFilerThing") + Short("T") + end + Short("TFilerThing") + Short("t") + end +
+           end.substr(1),
        "A component named t already exists"},
   };
   for (const Case& c : cases) {
@@ -612,7 +627,8 @@ TEST_F(ComponentStream, EveryTruncationRaisesReadError) {
 
 TEST_F(ComponentStream, DeepNestingIsRefused) {
   Bytes nested = Header("TFilerPanel") + Bytes(1, '\0');
-  for (int i = 0; i < 500; ++i) nested += Short("TFilerPanel") + Short("P" + std::to_string(i)) + Bytes(1, '\0');
+  for (int i = 0; i < 500; ++i)
+    nested += Short("TFilerPanel") + Short("P" + std::to_string(i)) + Bytes(1, '\0');
   nested += Bytes(1001, '\0');
   EXPECT_THROW(Read(nested), EReadError);
   Fill(Stream, Bytes(100000, '\x01'));
