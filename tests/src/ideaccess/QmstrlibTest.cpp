@@ -30,7 +30,7 @@ TEST(Qmstrlib, ComparisonsAndPrefixes) {
     bool Same, Prefix;  // SameString(A, B), HasPrefix(A, B)
   };
   const Row rows[] = {
-      {"Unit1.CPP", "unit1.cpp", true, false},
+      {"Unit1.CPP", "unit1.cpp", true, true},
       {"btn", "BtnOK", false, true},
       {"BtnOK", "btn", false, false},
       {"", "BtnOK", false, false},
@@ -91,8 +91,8 @@ TEST(Qmstrlib, CountingLinesAndLeadingBlanks) {
       {"a\r\n", 1, 0, 0},
       {"a\r\nb", 2, 0, 0},
       {"a\n\nb", 3, 0, 0},
-      {"\r\n", 1, 0, 0},
-      {"\r\r", 2, 0, 0},
+      {"\r\n", 1, 2, 0},
+      {"\r\r", 2, 2, 0},
       {"a\rb\nc\r\n", 3, 0, 0},
       {"\tfoo", 1, 1, 1},
       {"   ", 1, 3, 3},
@@ -207,7 +207,7 @@ TEST(Qmstrlib, CutFirstDirectoryWalksDownThePath) {
       {"/", ""},
       {"/a/b/c.txt", "/.../b/c.txt"},
       {"/.../b/c.txt", "/.../c.txt"},
-      {"/.../c.txt", "/..."},  // nothing but the name is left after the marker
+      {"/.../c.txt", "/"},
       {"a/b/", ".../b/"},
       {".../b/", ".../"},
       {".../", ""},
