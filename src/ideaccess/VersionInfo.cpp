@@ -134,7 +134,6 @@ class TBlockWriter {
     Bytes[start] = static_cast<Byte>(length);
     Bytes[start + 1] = static_cast<Byte>(length >> 8);
   }
-  void Truncate(std::size_t size) { Bytes.resize(size); }
 };
 
 String TableKeyText(Integer language, Integer codePage) {
@@ -338,7 +337,6 @@ void TVersionInfo::SaveToStream(TStream* stream) {
   w.PutBytes(FFixedInfo.data(), FFixedInfo.size());
 
   auto writeTable = [&](std::u16string_view key, Word type) {
-    if (FKeys->GetCount() == 0) return;
     const std::size_t table = w.Header(0, type, key);
     for (int i = 0; i < FKeys->GetCount(); ++i) {
       std::u16string value =
@@ -353,9 +351,7 @@ void TVersionInfo::SaveToStream(TStream* stream) {
     w.Close(table);
   };
   auto writeStringFileInfo = [&](const TRootChild* child) {
-    const std::size_t before = w.Size();
     const std::size_t sfi = w.Header(0, child ? child->Type : 0, StringFileInfoKey);
-    const std::size_t empty = w.Size();
     if (child) {
       for (const TStringTable& table : child->Tables) {
         if (table.Exposed) {
@@ -373,10 +369,7 @@ void TVersionInfo::SaveToStream(TStream* stream) {
                                                    static_cast<Integer>(translation >> 16))),
                  0);
     }
-    if (w.Size() == empty)
-      w.Truncate(before);
-    else
-      w.Close(sfi);
+    w.Close(sfi);
   };
 
   if (!FHasTable && FKeys->GetCount() > 0) writeStringFileInfo(nullptr);

@@ -99,11 +99,11 @@ class TVersionInfo : public TObject {
   // "VS_VERSION_INFO" with the fixed part as read, then the root's children in the order read,
   // the exposed string table rebuilt from the keys under its own key (language and code page as
   // read; a table that was not there goes first in the root under the first translation, or
-  // "00000000" without one), the rest byte for byte. A table left without keys is not written,
-  // nor a "StringFileInfo" left without tables. Offsets count from the block's own start; the
-  // stream is left after the block. Raises Exception "Invalid version resource" when the block is
-  // invalid and Exception "Version info block too large" (before writing anything) when the block
-  // would not fit its 16-bit length.
+  // "00000000" without one, and only when there are keys), the rest byte for byte; the exposed
+  // table is written also when its keys are all gone, so that it stays the block's last table.
+  // Offsets count from the block's own start; the stream is left after the block. Raises
+  // Exception "Invalid version resource" when the block is invalid and Exception "Version info
+  // block too large" (before writing anything) when the block would not fit its 16-bit length.
   void SaveToStream(TStream* stream);
 
   // The key's value object (its value, language and code page); the range error as GetKeyName.
@@ -114,6 +114,8 @@ class TVersionInfo : public TObject {
   // bits); none when the block is invalid.
   int GetTranslationCount();
   DWORD GetTranslation(int i);  // the range error outside 0..GetTranslationCount() - 1
+  // The module whose resource was loaded; null for a block in memory.
+  HINSTANCE GetModule() const noexcept { return FModule; }
 
  private:
   struct TStringTable;
