@@ -126,62 +126,76 @@ String GetLineOfText(const String& text, int first, int last) {
   return result;
 }
 
-// The result's lines are worked on in a vector with removed lines marked, and found by an index
-// from each name's key to the positions of its lines in order; the first live position is the
-// line that TStrings::IndexOfName would find. So every line of `b` costs a hash look-up, not a
-// scan of the result, and the list is filled once at the end.
+// The result's lines are worked on in a vector with removed lines marked. An index from each
+// name's key leads to the first live line of the name (the line TStrings::IndexOfName would
+// find), and each line to the next line of its name, so removing a name's first line moves the
+// index on to its second. Every line of `b` costs a hash look-up, not a scan of the result, and
+// the list is filled once at the end.
 TStringList* MergeStringList(TStrings* a, TStrings* b) {
+  constexpr std::size_t None = static_cast<std::size_t>(-1);
   struct Line {
     String Text;
     TObject* Object = nullptr;
     bool Live = true;
+    std::size_t Next = None;  // the next line of the same name
   };
-  struct Positions {
-    std::vector<std::size_t> At;
-    std::size_t Head = 0;  // At[Head] is the first live line of the name
+  struct Chain {
+    std::size_t First, Last;  // First is None once every line of the name is removed
   };
 
   std::vector<Line> lines;
-  std::unordered_map<String, Positions> byName;
+  std::unordered_map<String, Chain> byName;
   const int countA = a ? a->GetCount() : 0;
   lines.reserve(static_cast<std::size_t>(countA));
+  byName.reserve(static_cast<std::size_t>(countA));
   for (int i = 0; i < countA; ++i) {
     lines.push_back({a->Get(i), a->GetObject(i)});
     bool hasName = false;
     std::string_view name = NameOf(lines.back().Text, hasName);
-    if (hasName) byName[NameKey(name, false)].At.push_back(lines.size() - 1);
+    if (!hasName) continue;
+    const std::size_t at = lines.size() - 1;
+    auto [chain, added] = byName.try_emplace(NameKey(name, false), Chain{at, at});
+    if (!added) {
+      lines[chain->second.Last].Next = at;
+      chain->second.Last = at;
+    }
   }
 
   // b's value for each of its names: that of b's first line with the name.
   const int countB = b ? b->GetCount() : 0;
   const bool caseB = b && ComparesCaseSensitively(b);
-  std::unordered_map<String, String> valueInB;
-  for (int i = 0; i < countB; ++i) {
-    String line = b->Get(i);
+  std::vector<String> linesB;
+  linesB.reserve(static_cast<std::size_t>(countB));
+  std::unordered_map<String, std::string_view> valueInB;
+  valueInB.reserve(static_cast<std::size_t>(countB));
+  for (int i = 0; i < countB; ++i) linesB.push_back(b->Get(i));
+  for (const String& line : linesB) {
     bool hasName = false;
     std::string_view name = NameOf(line, hasName);
-    if (hasName) valueInB.try_emplace(NameKey(name, caseB), line.substr(name.size() + 1));
+    if (hasName)
+      valueInB.try_emplace(NameKey(name, caseB), std::string_view(line).substr(name.size() + 1));
   }
 
-  std::vector<String> kept;
-  for (int i = 0; i < countB; ++i) {
-    String line = b->Get(i);
+  std::vector<const String*> kept;
+  for (const String& line : linesB) {
     bool hasName = false;
-    String name(NameOf(line, hasName));
+    const std::string_view name = NameOf(line, hasName);
     auto found = byName.find(NameKey(name, false));
-    if (found == byName.end() || found->second.Head == found->second.At.size()) {
-      kept.push_back(std::move(line));
+    if (found == byName.end() || found->second.First == None) {
+      kept.push_back(&line);
       continue;
     }
     auto value = valueInB.find(NameKey(name, caseB));
-    const String newValue = value == valueInB.end() ? String() : value->second;
-    Positions& at = found->second;
-    Line& target = lines[at.At[at.Head]];
+    const std::string_view newValue = value == valueInB.end() ? std::string_view() : value->second;
+    Chain& chain = found->second;
+    Line& target = lines[chain.First];
     if (newValue.empty()) {
       target.Live = false;
-      ++at.Head;
+      chain.First = target.Next;
     } else {
-      target.Text = name + "=" + newValue;
+      target.Text.assign(name);
+      target.Text += '=';
+      target.Text += newValue;
     }
   }
 
@@ -189,7 +203,7 @@ TStringList* MergeStringList(TStrings* a, TStrings* b) {
   result->BeginUpdate();
   for (Line& line : lines)
     if (line.Live) result->AddObject(line.Text, line.Object);
-  for (const String& line : kept) result->Add(line);
+  for (const String* line : kept) result->Add(*line);
   result->EndUpdate();
   return result.release();
 }
@@ -199,12 +213,17 @@ void CutFirstDirectory(String& path) {
     path.clear();
     return;
   }
-  const bool rooted = !path.empty() && path[0] == '/';
-  if (rooted) path.erase(0, 1);
-  if (std::string_view(path).starts_with(FolderMarker)) path.erase(0, FolderMarker.size());
-  std::size_t slash = path.find('/');
-  path = slash == String::npos ? String() : String(FolderMarker) + path.substr(slash + 1);
-  if (rooted) path.insert(0, "/");
+  std::string_view rest = path;
+  const bool rooted = rest.starts_with('/');
+  if (rooted) rest.remove_prefix(1);
+  if (rest.starts_with(FolderMarker)) rest.remove_prefix(FolderMarker.size());
+  const std::size_t slash = rest.find('/');
+  String result = rooted ? "/" : "";
+  if (slash != std::string_view::npos) {
+    result += FolderMarker;
+    result += rest.substr(slash + 1);
+  }
+  path = std::move(result);
 }
 
 }  // namespace Qmstrlib
