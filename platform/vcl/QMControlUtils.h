@@ -33,4 +33,27 @@ int CompareText(const String& a, const String& b);
 int CompareNatural(const String& a, const String& b);
 // One "%d" of `format` replaced by `value`.
 String Format1(const char* format, int value);
+
+// A stable merge sort of `items` by `less`, which may be a handler of the program: whatever it
+// answers (an order that is no order at all included) the sort stays inside the vector and ends;
+// when it raises, `items` is left as it was.
+template <class T, class Less>
+void StableSort(std::vector<T>& items, Less less) {
+  const std::size_t n = items.size();
+  if (n < 2) return;
+  std::vector<T> a = items;
+  std::vector<T> b(n);
+  for (std::size_t width = 1; width < n; width *= 2) {
+    for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+      const std::size_t mid = lo + width < n ? lo + width : n;
+      const std::size_t hi = lo + 2 * width < n ? lo + 2 * width : n;
+      std::size_t i = lo, j = mid, k = lo;
+      while (i < mid && j < hi) b[k++] = less(a[j], a[i]) ? a[j++] : a[i++];
+      while (i < mid) b[k++] = a[i++];
+      while (j < hi) b[k++] = a[j++];
+    }
+    a.swap(b);
+  }
+  items.swap(a);
+}
 }  // namespace QMControlUtils
