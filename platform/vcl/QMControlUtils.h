@@ -4,6 +4,7 @@
 
 #include "rtl/Classes.h"
 #include "rtl/System.h"
+#include "vcl/Controls.h"
 
 #include <vector>
 
@@ -20,6 +21,11 @@ inline bool IsDestroying(const TComponent* c) {
 // An event handler whose object is a component being destroyed must not run: by then the
 // derived part of that object (a form whose controls are freed by its base destructor) is gone.
 bool HandlerAlive(const TMethod& handler);
+
+// Offers a dialog key (Enter, Escape) that a control did not use to the controls of its form,
+// as CM_DIALOGKEY with the key in WParam, depth first in Controls order, until one answers a
+// non-zero Result (a Default or Cancel button clicks). True when one took it.
+bool SendDialogKey(TControl* from, Word key, LPARAM keyData);
 
 // The UTF-8 bytes of a code point (U+FFFD for one beyond U+10FFFF or a surrogate).
 String Utf8(unsigned codePoint);
