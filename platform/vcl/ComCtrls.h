@@ -23,6 +23,7 @@
 #include "vcl/Messages.h"
 #include "vcl/StdCtrls.h"
 
+#include <memory>
 #include <vector>
 
 class TCustomImageList;
@@ -844,7 +845,10 @@ class TTreeNodes : public TPersistent {
 // Right expands, Left collapses, F2 starts editing the selected node.
 //
 // Drag and drop: while a drag is over the tree, DropTarget is the node under the mouse when
-// the tree accepts the drop (none when it refuses or the drag leaves); a drop clears it.
+// the tree accepts the drop (none when it refuses or the drag leaves); a drop clears it. A drag
+// from the tree that the mouse ends runs OnEndDrag also when its drag object is the
+// application's own (a TDragObject that is no control drag object), so that the handler that
+// made the object can free it.
 class TCustomTreeView : public TWinControl {
   QM_CLASS(TCustomTreeView, TWinControl)
  public:
@@ -953,6 +957,7 @@ class TCustomTreeView : public TWinControl {
   virtual void Collapse(TTreeNode* node);
   virtual bool CanEdit(TTreeNode* node);
   virtual void Delete(TTreeNode* node);
+  void DoEndDrag(TObject* target, int x, int y) override;
   // The order of two nodes: OnCompare's, or the texts'.
   int CompareNodes(TTreeNode* a, TTreeNode* b, int data);
   bool StartEdit(TTreeNode* node);
@@ -994,6 +999,8 @@ class TCustomTreeView : public TWinControl {
   TSortType FSortType = stNone;
   int FUpdateCount = 0;
   int FMoving = 0;  // MoveTo in progress: no OnChanging/OnChange
+  bool FEndDragRan = false;
+  std::shared_ptr<bool> FAliveToken = std::make_shared<bool>(true);
   TTVChangedEvent FOnChange;
   TTVChangingEvent FOnChanging;
   TTVEditingEvent FOnEditing;
