@@ -192,7 +192,7 @@ class TTabSheet : public TWinControl {
 // A page control: tabs over pages, one page shown (ActivePage). Its tabs are the captions of
 // the pages whose TabVisible is true, in page order.
 //
-// ActivePage: setting it shows that page and hides the one before, and selects its tab; it runs
+// ActivePage: setting it shows that page and hides every other page, and selects its tab; it runs
 // no event (the user's choice of a tab, and SelectNextPage, ask OnChanging and run OnChange). A
 // page of another page control is refused (nothing changes). ActivePageIndex: the active page's
 // PageIndex, -1 without one; setting an index outside 0..PageCount-1 leaves no page active, as
@@ -1349,8 +1349,7 @@ using TDrawPanelEvent =
     TClosure<void(TStatusBar* StatusBar, TStatusPanel* Panel, const TRect& Rect)>;
 
 // A status bar (aligned to the bottom when made): panels, or one simple text while SimplePanel.
-// With AutoHint the application's hints show as SimpleText (the host's OnHint calls
-// SetSimpleText through AutoHint's owner; the model keeps the flag).
+// AutoHint is kept as set; the model shows no hints.
 class TStatusBar : public TWinControl {
   QM_CLASS(TStatusBar, TWinControl)
  public:
