@@ -1,11 +1,13 @@
 // The class library's Forms unit: forms, frames, data modules, the application and the screen,
 // the application events, and the modal loop of the model.
 //
-// Forms read their layout. A form class's text form file is registered under the class's name
-// (Forms::RegisterFormResource, done by the library that defines the class when it loads); the
-// class's constructor calls InitInheritedComponent, which reads the layouts of the class and of
-// its ancestors (the first ancestor's first) through the component stream reader, binds the
-// form's fields to the components of those names and runs OnCreate.
+// Forms read their layout. A form class's text form file is a resource of the library that
+// defines the class: RT_RCDATA under the class name in capitals ("TFORMCONFIG"), registered with
+// the library's other resources (win/Windows.h); a text registered with
+// Forms::RegisterFormResource serves where there is no such resource (tests, the host's own
+// forms). The class's constructor calls InitInheritedComponent, which reads the layouts of the
+// class and of its ancestors (the first ancestor's first) through the component stream reader,
+// binds the form's fields to the components of those names and runs OnCreate.
 //
 // The modal loop: ShowModal shows the form and then repeatedly delivers the posted messages and
 // asks the host's modal handler (QMHostHooks) for one step: the handler acts on the form (sets
@@ -115,8 +117,9 @@ inline constexpr const char* SResNotFound = "Resource %s not found";
 inline constexpr const char* SCannotShowModal = "Cannot make a visible window modal";
 inline constexpr const char* SVisibleChanged = "Cannot change Visible in OnShow or OnHide";
 
-// The text form file of a class, registered by the library that defines the class (a copy is
-// kept). Registering a name again replaces its text; unregistering an unknown name does nothing.
+// A layout registered directly under a class name (a copy is kept), for classes whose module
+// has no RT_RCDATA resource of that name. The text form of a form file, or its binary form.
+// Registering a name again replaces its text; unregistering an unknown name does nothing.
 void RegisterFormResource(const String& className, const String& text);
 void UnregisterFormResource(const String& className);
 // The registered text of a class name (ignoring case); false when there is none.

@@ -10,28 +10,34 @@
 QM_DEFINE_CLASS(EMenuError)
 QM_DEFINE_CLASS(TMenuActionLink)
 QM_DEFINE_CLASS(TMenuItem, QM_PUBLISHED(TMenuItem, Action, GetAction, SetAction),
-                QM_PUBLISHED(TMenuItem, AutoCheck, GetAutoCheck, SetAutoCheck),
+                QM_PUBLISHED_DEFAULT(TMenuItem, AutoCheck, GetAutoCheck, SetAutoCheck, false),
                 QM_PUBLISHED(TMenuItem, Bitmap, GetBitmap, SetBitmap),
                 QM_PUBLISHED(TMenuItem, Caption, GetCaption, SetCaption),
-                QM_PUBLISHED(TMenuItem, Checked, GetChecked, SetChecked),
-                QM_PUBLISHED(TMenuItem, Default, GetDefault, SetDefault),
-                QM_PUBLISHED(TMenuItem, Enabled, GetEnabled, SetEnabled),
-                QM_PUBLISHED(TMenuItem, GroupIndex, GetGroupIndex, SetGroupIndex),
-                QM_PUBLISHED(TMenuItem, HelpContext, GetHelpContext, SetHelpContext),
+                QM_PUBLISHED_DEFAULT(TMenuItem, Checked, GetChecked, SetChecked, false),
+                QM_PUBLISHED_DEFAULT(TMenuItem, Default, GetDefault, SetDefault, false),
+                QM_PUBLISHED_DEFAULT(TMenuItem, Enabled, GetEnabled, SetEnabled, true),
+                QM_PUBLISHED_DEFAULT(TMenuItem, GroupIndex, GetGroupIndex, SetGroupIndex, 0),
+                QM_PUBLISHED_DEFAULT(TMenuItem, HelpContext, GetHelpContext, SetHelpContext, 0),
                 QM_PUBLISHED(TMenuItem, Hint, GetHint, SetHint),
-                QM_PUBLISHED(TMenuItem, ImageIndex, GetImageIndex, SetImageIndex),
-                QM_PUBLISHED(TMenuItem, RadioItem, GetRadioItem, SetRadioItem),
-                QM_PUBLISHED(TMenuItem, ShortCut, GetShortCut, SetShortCut),
+                QM_PUBLISHED_DEFAULT(TMenuItem, ImageIndex, GetImageIndex, SetImageIndex, -1),
+                QM_PUBLISHED_DEFAULT(TMenuItem, RadioItem, GetRadioItem, SetRadioItem, false),
+                QM_PUBLISHED_DEFAULT(TMenuItem, ShortCut, GetShortCut, SetShortCut, 0),
                 QM_PUBLISHED(TMenuItem, SubMenuImages, GetSubMenuImages, SetSubMenuImages),
-                QM_PUBLISHED(TMenuItem, Visible, GetVisible, SetVisible),
+                QM_PUBLISHED_DEFAULT(TMenuItem, Visible, GetVisible, SetVisible, true),
                 QM_PUBLISHED(TMenuItem, OnClick, GetOnClick, SetOnClick))
 QM_DEFINE_CLASS(TMenu, QM_PUBLISHED(TMenu, Images, GetImages, SetImages))
-QM_DEFINE_CLASS(TMainMenu, QM_PUBLISHED(TMainMenu, AutoMerge, GetAutoMerge, SetAutoMerge))
-QM_DEFINE_CLASS(TPopupMenu, QM_PUBLISHED(TPopupMenu, Alignment, GetAlignment, SetAlignment),
-                QM_PUBLISHED(TPopupMenu, AutoPopup, GetAutoPopup, SetAutoPopup),
-                QM_PUBLISHED(TPopupMenu, HelpContext, GetHelpContext, SetHelpContext),
+QM_DEFINE_CLASS(TMainMenu, QM_PUBLISHED_DEFAULT(TMainMenu, AutoMerge, GetAutoMerge, SetAutoMerge, false))
+QM_DEFINE_CLASS(TPopupMenu, QM_PUBLISHED_DEFAULT(TPopupMenu, Alignment, GetAlignment, SetAlignment, paLeft),
+                QM_PUBLISHED_DEFAULT(TPopupMenu, AutoPopup, GetAutoPopup, SetAutoPopup, true),
+                QM_PUBLISHED_DEFAULT(TPopupMenu, HelpContext, GetHelpContext, SetHelpContext, 0),
                 QM_PUBLISHED(TPopupMenu, OnPopup, GetOnPopup, SetOnPopup))
 QM_DEFINE_CLASS(TPopupList)
+
+// The classes a layout may name, registered with the component stream reader when the platform
+// loads.
+namespace {
+const bool registeredClasses = (Classes::RegisterClasses({TMenuItem::StaticClass(), TMainMenu::StaticClass(), TPopupMenu::StaticClass()}), true);
+}  // namespace
 
 TPopupList* PopupList = new TPopupList;  // lives as long as the process
 
