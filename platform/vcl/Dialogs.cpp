@@ -133,6 +133,7 @@ TOpenDialog::TOpenDialog(TComponent* owner) : TCommonDialog(owner), FFiles(new T
 TOpenDialog::~TOpenDialog() { delete FFiles; }
 
 bool TOpenDialog::Execute() {
+  const String before = FFileName;
   FFiles->Clear();
   DoShow();
   auto hook = QMHostHooks::Hooks().FileDialog;
@@ -158,8 +159,11 @@ bool TOpenDialog::Execute() {
     // An accepted dialog without any name chose nothing: it counts as cancelled.
     ok = !names.empty();
     if (ok) FFileName = names.front();
-  } else {
+  }
+  if (!ok) {
+    // Cancelled: the dialog gives nothing back, whatever the answer had filled in.
     FFiles->Clear();
+    FFileName = before;
   }
   DoClose();
   return ok;
