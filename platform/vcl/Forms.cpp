@@ -227,11 +227,22 @@ TCustomForm::TCustomForm(TComponent* owner)
   if (Screen) Screen->AddForm(this);
 }
 
+void TCustomForm::BeforeDestruction() {
+  if (FDestroyed) return;
+  FDestroyed = true;
+  Destroying();
+  DoDestroy();
+}
+
 TCustomForm::~TCustomForm() {
-  *FAlive = false;
   Destroying();
   FBindings.clear();  // the fields belong to the derived part, which is gone
-  DoDestroy();
+  if (!FDestroyed) {
+    FDestroyed = true;
+    // Only a handler of another object can run here: the form's own class is gone.
+    if (FOnDestroy && FOnDestroy.Data() != static_cast<void*>(this)) DoDestroy();
+  }
+  *FAlive = false;
   if (Screen) Screen->RemoveForm(this);
   if (Application && Application->GetMainForm() == this) Application->SetMainForm(nullptr);
   delete FCanvas;
@@ -566,8 +577,6 @@ void TCustomForm::DoCreate() {
 
 void TCustomForm::DoDestroy() {
   if (!FOnDestroy) return;
-  // Only a handler of another object can run here (see Forms.h): the form's own class is gone.
-  if (FOnDestroy.Data() == static_cast<void*>(this)) return;
   try {
     TNotifyEvent handler = FOnDestroy;
     handler(this);
@@ -639,17 +648,24 @@ TDataModule::TDataModule(TComponent* owner) : TComponent(owner) {
   if (Screen) Screen->FDataModules.push_back(this);
 }
 
+void TDataModule::BeforeDestruction() {
+  if (FDestroyed) return;
+  FDestroyed = true;
+  Destroying();
+  if (!FOnDestroy) return;
+  try {
+    TNotifyEvent handler = FOnDestroy;
+    handler(this);
+  } catch (...) {
+    Application->HandleException(this);
+  }
+}
+
 TDataModule::~TDataModule() {
   Destroying();
   FBindings.clear();
-  if (FOnDestroy && FOnDestroy.Data() != static_cast<void*>(this)) {
-    try {
-      TNotifyEvent handler = FOnDestroy;
-      handler(this);
-    } catch (...) {
-      Application->HandleException(this);
-    }
-  }
+  if (!FDestroyed && FOnDestroy && FOnDestroy.Data() != static_cast<void*>(this))
+    BeforeDestruction();
   if (Screen) {
     auto& modules = Screen->FDataModules;
     modules.erase(std::remove(modules.begin(), modules.end(), this), modules.end());

@@ -166,12 +166,14 @@ class TCustomForm : public TScrollingWinControl {
   // A form without layout (the class library's CreateNew). A form class with a layout calls
   // InitInheritedComponent at the end of its constructor.
   explicit TCustomForm(TComponent* owner);
-  // Runs OnDestroy (see the note on destruction below), leaves the screen and the application.
-  //
-  // Destruction: by the time this destructor runs, the derived form class's part is gone; so
-  // OnDestroy runs here only for handlers of other objects. A form class puts its own clean-up
-  // into its destructor.
+  // Runs OnDestroy (see BeforeDestruction), leaves the screen and the application.
   ~TCustomForm() override;
+  // The class library runs OnDestroy before any destructor. C++ cannot: by the time this class's
+  // destructor runs, the derived form class's part is gone. So a form class whose OnDestroy is
+  // one of its own methods calls BeforeDestruction first thing in its destructor, which marks
+  // the form as going and runs OnDestroy once. Otherwise ~TCustomForm runs OnDestroy, but only a
+  // handler of another object: one bound to the form itself is skipped there.
+  void BeforeDestruction();
 
   // Reads the layout of this form's class chain (below TForm and TCustomForm) and binds
   // `fields`, then runs OnCreate. EResNotFound "Resource <class name> not found" when no class
@@ -283,6 +285,7 @@ class TCustomForm : public TScrollingWinControl {
   friend class TScreen;
   void CloseModal();
   void SelectFirst();
+  bool FDestroyed = false;  // OnDestroy has run
   TModalResult FModalResult = mrNone;
   TFormState FFormState;
   bool FActive = false;
@@ -348,8 +351,9 @@ class TDataModule : public TComponent {
   QM_CLASS(TDataModule, TComponent)
  public:
   explicit TDataModule(TComponent* owner);
-  // Runs OnDestroy (for handlers of other objects; see TCustomForm) and leaves the screen.
+  // Runs OnDestroy (see TCustomForm::BeforeDestruction) and leaves the screen.
   ~TDataModule() override;
+  void BeforeDestruction();
   // Reads the layout of the class chain (below TDataModule), binds `fields`, runs OnCreate.
   // EResNotFound when there is none.
   void InitInheritedComponent(std::initializer_list<TFieldBinding> fields = {});
@@ -367,6 +371,7 @@ class TDataModule : public TComponent {
 
  private:
   bool FOldCreateOrder = false;
+  bool FDestroyed = false;
   std::vector<TFieldBinding> FBindings;
   TNotifyEvent FOnCreate;
   TNotifyEvent FOnDestroy;

@@ -27,7 +27,14 @@ class TFormSample : public TForm {
                             QM_FIELD(mnuOK), QM_FIELD(ActionOK), QM_FIELD(Timer1),
                             QM_FIELD(PopupMenu1)});
   }
+  // OnDestroy is one of its own methods: it runs from here, while the whole form exists.
+  ~TFormSample() override { BeforeDestruction(); }
   void FormCreate(TObject*) { Log.push_back("create " + String(pnlTop ? "bound" : "unbound")); }
+  void FormDestroy(TObject*) {
+    ++Destroyed;
+    EXPECT_NE(pnlTop, nullptr);  // its fields are still there
+  }
+  static inline int Destroyed = 0;
   void ActionOKExecute(TObject*) { Log.push_back("ok"); }
   void Timer1Timer(TObject*) { Log.push_back("tick"); }
 
@@ -59,6 +66,16 @@ class TFormWrongClass : public TForm {
   TLayoutBox* Timer1 = nullptr;  // the layout has a TTimer of that name
 };
 
+// A form class with OnDestroy bound to its own method and no BeforeDestruction.
+class TFormMissingFree : public TForm {
+  QM_CLASS(TFormMissingFree, TForm)
+ public:
+  explicit TFormMissingFree(TComponent* owner) : TForm(owner) {
+    SetOnDestroy(TNotifyEvent(this, &TFormMissingFree::FormDestroy));
+  }
+  void FormDestroy(TObject*) { ADD_FAILURE() << "ran after the class was gone"; }
+};
+
 class TFormNoLayout : public TForm {
   QM_CLASS(TFormNoLayout, TForm)
  public:
@@ -67,11 +84,13 @@ class TFormNoLayout : public TForm {
 
 QM_DEFINE_CLASS(TLayoutBox)
 QM_DEFINE_CLASS(TFormSample, QM_PUBLISHED_METHOD(TFormSample, FormCreate),
+                QM_PUBLISHED_METHOD(TFormSample, FormDestroy),
                 QM_PUBLISHED_METHOD(TFormSample, ActionOKExecute),
                 QM_PUBLISHED_METHOD(TFormSample, Timer1Timer))
 QM_DEFINE_CLASS(TFormMissing)
 QM_DEFINE_CLASS(TFormWrongClass)
 QM_DEFINE_CLASS(TFormNoLayout)
+QM_DEFINE_CLASS(TFormMissingFree)
 
 namespace {
 
@@ -88,6 +107,7 @@ constexpr const char* SampleLayout = R"(object FormSample: TFormSample
   Menu = MainMenu1
   OldCreateOrder = False
   OnCreate = FormCreate
+  OnDestroy = FormDestroy
   PixelsPerInch = 96
   TextHeight = 13
   object pnlTop: TLayoutBox
@@ -181,7 +201,24 @@ TEST_F(FormLayout, ReadsTheLayoutAndBindsFieldsAndEvents) {
   // A bound field is cleared when its component goes.
   delete form->Timer1;
   EXPECT_EQ(form->Timer1, nullptr);
+  int destroyed = TFormSample::Destroyed;
   delete form;
+  EXPECT_EQ(TFormSample::Destroyed, destroyed + 1);
+}
+
+// Without BeforeDestruction, ~TCustomForm runs OnDestroy for a handler of another object and
+// skips one bound to the form itself (whose class is gone by then).
+TEST_F(FormLayout, OnDestroyWithoutBeforeDestruction) {
+  struct Watcher : TObject {
+    int Seen = 0;
+    void Destroyed(TObject*) { ++Seen; }
+  } watcher;
+  auto* other = new TForm(nullptr);
+  other->SetOnDestroy(TNotifyEvent(&watcher, &Watcher::Destroyed));
+  delete other;
+  EXPECT_EQ(watcher.Seen, 1);
+  auto* self = new TFormMissingFree(nullptr);
+  delete self;  // its own handler is not called, and nothing breaks
 }
 
 TEST_F(FormLayout, ALayoutThatDoesNotFitItsClassIsRefused) {
