@@ -2,7 +2,7 @@
 
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
-#include "vcl/QMVclUtils.h"
+#include "rtl/SysUtils.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -719,7 +719,7 @@ bool TWinControl::ContainsControl(const TControl* control) const {
 TControl* TWinControl::FindChildControl(const String& name) const {
   if (name.empty()) return nullptr;
   for (int i = 0; i < GetControlCount(); ++i)
-    if (QMVclUtils::SameText(GetControl(i)->GetName(), name)) return GetControl(i);
+    if (SysUtils::SameText(GetControl(i)->GetName(), name)) return GetControl(i);
   return nullptr;
 }
 

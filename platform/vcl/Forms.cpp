@@ -1,6 +1,7 @@
 #include "vcl/Forms.h"
 
 #include "vcl/QMHostHooks.h"
+#include "rtl/SysUtils.h"
 #include "vcl/QMVclUtils.h"
 
 #include "rtl/Filer.h"
@@ -127,7 +128,7 @@ void BindFields(TComponent* instance, std::initializer_list<TFieldBinding> field
 // (in the module that defines the class), else a text registered directly.
 bool FindLayout(TClass cls, String& text) {
   HMODULE module = Windows::FindClassHInstance(cls);
-  String name = QMVclUtils::UpperAscii(cls->Name);
+  String name = SysUtils::UpperCase(cls->Name);
   if (HRSRC res = Windows::FindResource(module, TResourceId(name), RT_RCDATA)) {
     HGLOBAL data = Windows::LoadResource(module, res);
     const void* bytes = Windows::LockResource(data);
@@ -167,16 +168,16 @@ bool IsRootFormClass(TClass c) {
 namespace Forms {
 
 void RegisterFormResource(const String& className, const String& text) {
-  FormResources()[QMVclUtils::UpperAscii(className)] = text;
+  FormResources()[SysUtils::UpperCase(className)] = text;
 }
 
 void UnregisterFormResource(const String& className) {
-  FormResources().erase(QMVclUtils::UpperAscii(className));
+  FormResources().erase(SysUtils::UpperCase(className));
 }
 
 bool FindFormResource(const String& className, String& text) {
   auto& resources = FormResources();
-  auto it = resources.find(QMVclUtils::UpperAscii(className));
+  auto it = resources.find(SysUtils::UpperCase(className));
   if (it == resources.end()) return false;
   text = it->second;
   return true;

@@ -1,5 +1,6 @@
 #include "vcl/Graphics.h"
 
+#include "rtl/SysUtils.h"
 #include "vcl/QMVclUtils.h"
 
 #include <cstdlib>
@@ -29,7 +30,7 @@ QM_DEFINE_CLASS(TPicture)
 
 namespace {
 
-using QMVclUtils::SameText;
+using SysUtils::SameText;
 
 struct ColorName {
   TColor Color;
@@ -634,7 +635,7 @@ TIcon* TPicture::GetIcon() {
 void TPicture::LoadFromFile(const String& fileName) {
   String ext = ExtensionOf(fileName);
   auto& formats = FileFormats();
-  auto it = formats.find(QMVclUtils::UpperAscii(ext));
+  auto it = formats.find(SysUtils::UpperCase(ext));
   if (it == formats.end())
     throw EInvalidGraphic(QMVclUtils::Fmt(SUnknownExtension, ext.c_str()));
   auto* g = static_cast<TGraphic*>(it->second.Class->NewInstance());
@@ -656,7 +657,7 @@ void TPicture::SaveToFile(const String& fileName) {
 
 void TPicture::RegisterFileFormat(const String& extension, const String& description,
                                   TGraphicClass graphicClass) {
-  FileFormats()[QMVclUtils::UpperAscii(extension)] = FileFormat{description, graphicClass};
+  FileFormats()[SysUtils::UpperCase(extension)] = FileFormat{description, graphicClass};
 }
 
 void TPicture::UnregisterGraphicClass(TGraphicClass graphicClass) {

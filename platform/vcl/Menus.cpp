@@ -2,7 +2,7 @@
 
 #include "vcl/ImgList.h"
 #include "vcl/QMHostHooks.h"
-#include "vcl/QMVclUtils.h"
+#include "rtl/SysUtils.h"
 
 #include <algorithm>
 #include <set>
@@ -170,7 +170,7 @@ TShortCut TextToShortCut(const String& text) {
   size_t pos = 0;
   auto front = [&](const char* prefix) {
     size_t n = std::char_traits<char>::length(prefix);
-    if (text.size() - pos < n || !QMVclUtils::SameText(text.substr(pos, n), prefix)) return false;
+    if (text.size() - pos < n || !SysUtils::SameText(text.substr(pos, n), prefix)) return false;
     pos += n;
     return true;
   };
@@ -187,7 +187,7 @@ TShortCut TextToShortCut(const String& text) {
   String key = text.substr(pos);
   if (key.empty()) return 0;
   for (int k = 1; k <= 0xFF; ++k)
-    if (QMVclUtils::SameText(key, KeyNameOf(static_cast<Byte>(k))))
+    if (SysUtils::SameText(key, KeyNameOf(static_cast<Byte>(k))))
       return static_cast<TShortCut>(k | shift);
   return 0;
 }
@@ -208,7 +208,7 @@ String StripHotkey(const String& caption) {
 char GetHotkey(const String& caption) {
   for (size_t i = 0; i + 1 < caption.size(); ++i)
     if (caption[i] == cHotkeyPrefix) {
-      if (caption[i + 1] != cHotkeyPrefix) return QMVclUtils::FoldAscii(caption[i + 1]);
+      if (caption[i + 1] != cHotkeyPrefix) return SysUtils::UpperCase(String(1, caption[i + 1]))[0];
       ++i;
     }
   return 0;
@@ -384,7 +384,7 @@ int TMenuItem::IndexOf(const TMenuItem* item) const noexcept {
 TMenuItem* TMenuItem::Find(const String& caption) const {
   String wanted = Menus::StripHotkey(caption);
   for (TMenuItem* item : FItems)
-    if (QMVclUtils::SameText(wanted, Menus::StripHotkey(item->FCaption))) return item;
+    if (SysUtils::SameText(wanted, Menus::StripHotkey(item->FCaption))) return item;
   return nullptr;
 }
 
