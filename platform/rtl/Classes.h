@@ -85,6 +85,11 @@ class TObjectList : public TList {
   QM_CLASS(TObjectList, TList)
  public:
   explicit TObjectList(bool ownsObjects = true) : FOwnsObjects(ownsObjects) {}
+  // Keeps a component owner (a pointer) from converting to the flag, so the class information
+  // makes a new list that owns its objects.
+  explicit TObjectList(TComponent*) = delete;
+  // Frees the owned objects (the base destructor can no longer reach this class's Notify).
+  ~TObjectList() override;
   bool GetOwnsObjects() const noexcept { return FOwnsObjects; }
   void SetOwnsObjects(bool v) noexcept { FOwnsObjects = v; }
   TObject* GetItem(int index) const { return static_cast<TObject*>(Get(index)); }
@@ -314,6 +319,7 @@ class TStringList : public TStrings {
   void Delete(int index) override;
   void Clear() override;
   void Exchange(int a, int b) override;
+  void Move(int from, int to) override;  // EStringListError on a sorted list, nothing changed
   int IndexOf(const String& s) const override;
 
   // Binary search of a sorted list: true and the index when found, else false and the index
