@@ -52,6 +52,7 @@ struct TokenCase {
   String Text;
   bool DirectivesAsComments;
   Tokens Expected;
+  friend void PrintTo(const TokenCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 class Tokenize : public testing::TestWithParam<TokenCase> {};
