@@ -324,7 +324,10 @@ void TQMPasParser::NextToken() {
       FComment = csBor;
       ++FRun;
       HandleComments();
-      if (directive) t.SetID(tkCompiler);
+      // Only the token that still starts at the brace is the directive (a lone line feed
+      // inside the comment starts the token again).
+      if (directive && t.GetID() == tkBorComment && t.GetPosition() == start)
+        t.SetID(tkCompiler);
       return;
     }
     default:

@@ -80,6 +80,10 @@ const ScanCase ScanCases[] = {
       {"}", tkBorComment, 2}}},
     {"AnsiCommentNeedsItsOwnClose", "(*) x *)y", {{"(*) x *)", tkAnsiComment, 0}, {"y", tkIdentifier, 0}}},
     {"OpenComment", "(* a\r\n", {{"(* a", tkAnsiComment, 0}, {"\r\n", tkCRLFCo, 0}}},
+    {"OpenDirective", "{$R\r\n", {{"{$R", tkCompiler, 0}, {"\r\n", tkCRLFCo, 0}}},
+    // A lone line feed inside a comment starts its token again on the next line.
+    {"CommentRestartsAfterALoneLineFeed", "{$R\nx}", {{"x}", tkBorComment, 1}}},
+    {"CommentCutAtTheEndByALoneLineFeed", "{$R\n", {}},
     {"SlashesComment", "// x\r\ny",
      {{"// x", tkSlashesComment, 0}, {"\r\n", tkCRLF, 0}, {"y", tkIdentifier, 1}}},
     {"SlashesCommentEndsAtALoneLineFeed", "// x\ny",
