@@ -153,3 +153,13 @@ class TIToolServices : public TObject {
 
 // Set by the IDE before it loads an add-in; null when the IDE offers no older interface.
 extern TIToolServices* ToolServices;
+
+// ---------------------------------------------------------------------------------------------
+// The wizard entry point an add-in library exports (with C linkage, under exactly this name).
+// The IDE calls it once after loading the library, with its services interface, a registration
+// routine and a place for the routine it calls before unloading the library.
+using TWizardRegisterProc = bool (*)(const IntfPtr<IOTAWizard>& wizard);
+using TWizardTerminateProc = void (*)();
+using TWizardInitProc = bool (*)(IBorlandIDEServices* services, TWizardRegisterProc registerProc,
+                                 TWizardTerminateProc* terminate);
+inline constexpr const char* WizardEntryPoint = "INITWIZARD0001";
