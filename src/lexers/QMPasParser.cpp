@@ -1,6 +1,7 @@
 #include "lexers/QMPasParser.h"
 
 #include "lexers/QMByteSumTable.h"
+#include "rtl/SysUtils.h"
 
 #include <algorithm>
 #include <array>
@@ -39,7 +40,9 @@ enum TCharClass : std::uint8_t {
   ccSingle,      // a token of one byte, or of two when Pairs has it
 };
 
-constexpr bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool IsLetter(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 constexpr bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 constexpr bool IsHexDigit(unsigned char c) {
   return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
@@ -143,14 +146,6 @@ constexpr auto KeywordIndex =
 
 constexpr unsigned char AsciiUpper(unsigned char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiUpper(static_cast<unsigned char>(a[i])) != AsciiUpper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
 }
 
 constexpr TTokenKinds MethodHeadings = {tkClass, tkConstructor, tkDestructor, tkFunction,
@@ -303,7 +298,8 @@ void TQMPasParser::NextToken() {
       kind = SingleKinds[c];
       ++FRun;
       for (const auto& p : Pairs)
-        if (static_cast<unsigned char>(p.First) == c && static_cast<unsigned char>(p.Second) == s[FRun]) {
+        if (static_cast<unsigned char>(p.First) == c &&
+            static_cast<unsigned char>(p.Second) == s[FRun]) {
           kind = p.Kind;
           ++FRun;
           break;
@@ -452,11 +448,11 @@ int TQMPasParser::GetMethodImpLine(const String& className, const String& method
     NextNonJunk();
     // "class procedure TFoo.Bar" and "class function TFoo.Bar" are methods too.
     if (classMethod && (t.GetID() == tkProcedure || t.GetID() == tkFunction)) NextNonJunk();
-    if (!SameText(t.GetData(), className)) continue;
+    if (!SysUtils::SameText(t.GetData(), className)) continue;
     NextNonJunk();
     if (t.GetID() != tkPoint) continue;
     NextNonJunk();
-    if (SameText(t.GetData(), methodName)) return t.GetLineNumber();
+    if (SysUtils::SameText(t.GetData(), methodName)) return t.GetLineNumber();
   }
 }
 

@@ -1,11 +1,11 @@
 #include "lexers/dvBCBTokenList.h"
 
 #include "lexers/QMByteSumTable.h"
+#include "rtl/SysUtils.h"
 
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -26,12 +26,6 @@ constexpr const char* STextLengthError = "Text length out of range (%d)";
 constexpr const char* SPatternTooLong = "Search pattern is longer than %d characters";
 constexpr int TextGrowBy = 16384;
 
-String FormatInt(const char* fmt, long long value) {
-  char buf[128];
-  std::snprintf(buf, sizeof buf, fmt, static_cast<int>(value));
-  return buf;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Character classes. The class of a token's first byte decides how it is scanned and which kind
 // it has.
@@ -51,7 +45,9 @@ enum TCharClass : std::uint8_t {
   ccSingle,      // a one-byte token whose kind SingleKinds gives
 };
 
-constexpr bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool IsLetter(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 constexpr bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 constexpr bool IsBreak(unsigned char c) { return c == '\r' || c == '\n'; }
 
@@ -285,14 +281,6 @@ TCTokenKind NumberKind(const unsigned char* s) {
   }
 }
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-String UpperCase(const String& s) {
-  String r = s;
-  for (char& c : r) c = AsciiUpper(c);
-  return r;
-}
-
 }  // namespace
 }  // namespace dvBCBTokenList
 
@@ -359,7 +347,7 @@ int TLongIntList::Remove(int value) {
 }
 
 void TLongIntList::SetCount(int n) {
-  if (n < 0) throw EListError(FormatInt(RtlConsts::SListCountError, n));
+  if (n < 0) throw EListError(SysUtils::Format(RtlConsts::SListCountError, {n}));
   if (n > FCapacity) Grow(n);
   if (n > FCount)
     std::memset(FList + FCount, 0, static_cast<std::size_t>(n - FCount) * sizeof(std::int32_t));
@@ -367,7 +355,7 @@ void TLongIntList::SetCount(int n) {
 }
 
 void TLongIntList::SetCapacity(int n) {
-  if (n < 0) throw EListError(FormatInt(SListCapacityError, n));
+  if (n < 0) throw EListError(SysUtils::Format(SListCapacityError, {n}));
   Grow(n);
 }
 
@@ -423,7 +411,8 @@ TBCBTokenList::TBCBTokenList() : FTokenPositions(std::make_unique<TLongIntList>(
 TBCBTokenList::~TBCBTokenList() { std::free(FOrigin); }
 
 void TBCBTokenList::SetOrigin(const char* text, int length) {
-  if (length < 0 || (!text && length > 0)) throw ERangeError(FormatInt(STextLengthError, length));
+  if (length < 0 || (!text && length > 0))
+    throw ERangeError(SysUtils::Format(STextLengthError, {length}));
   const void* zero = length > 0 ? std::memchr(text, 0, static_cast<std::size_t>(length)) : nullptr;
   const int size = zero ? static_cast<int>(static_cast<const char*>(zero) - text) : length;
   auto* copy = static_cast<char*>(ReallocProc(nullptr, static_cast<std::size_t>(size) + 1));
@@ -606,7 +595,7 @@ TCTokenKind TBCBTokenList::DirKind(int start, int end) const {
 }
 
 void TBCBTokenList::SetCount(int n) {
-  if (n < 0) throw EListError(FormatInt(RtlConsts::SListCountError, n));
+  if (n < 0) throw EListError(SysUtils::Format(RtlConsts::SListCountError, {n}));
   FTokenPositions->SetCount(n + 1);
   FRunIndex = std::min(FRunIndex, n);
 }
@@ -748,7 +737,7 @@ int TBCBTokenList::PositionToIndex(int offset) const {
 // Editing
 
 void TBCBTokenList::CheckIndex(int i, int last) const {
-  if (i < 0 || i > last) throw EListError(FormatInt(RtlConsts::SListIndexError, i));
+  if (i < 0 || i > last) throw EListError(SysUtils::Format(RtlConsts::SListIndexError, {i}));
 }
 
 void TBCBTokenList::ReserveText(std::int64_t length) {
@@ -851,7 +840,7 @@ TdrSearcher::~TdrSearcher() = default;
 
 void TdrSearcher::Init(const String& pattern) {
   if (pattern.size() > static_cast<std::size_t>(MaxPatternLength))
-    throw ERangeError(FormatInt(SPatternTooLong, MaxPatternLength));
+    throw ERangeError(SysUtils::Format(SPatternTooLong, {MaxPatternLength}));
   FResults->Clear();
   FTextLen = FTokenList->FTextSize;
   FPattern = pattern;
@@ -902,13 +891,14 @@ bool TdrSearcher::GetFinished() {
 }
 
 void TdrSearcher::Retrive(const String& name) {
-  const String u = UpperCase(name);
+  const String u = SysUtils::UpperCase(name);
   Init(u);
   while (!GetFinished()) {
     const int p = Next();
     if (p == -1) continue;
     const int i = FTokenList->PositionToIndex(p);
-    if (FTokenList->GetTokenPosition(i) == p && UpperCase(FTokenList->GetToken(i)) == u) Add(i);
+    if (FTokenList->GetTokenPosition(i) == p && SysUtils::UpperCase(FTokenList->GetToken(i)) == u)
+      Add(i);
   }
 }
 

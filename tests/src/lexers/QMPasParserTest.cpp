@@ -55,7 +55,9 @@ struct ScanCase {
 
 class Tokens : public testing::TestWithParam<ScanCase> {};
 
-TEST_P(Tokens, GivesTheTokensKindsAndLines) { EXPECT_EQ(Scan(GetParam().Text), GetParam().Expected); }
+TEST_P(Tokens, GivesTheTokensKindsAndLines) {
+  EXPECT_EQ(Scan(GetParam().Text), GetParam().Expected);
+}
 
 const ScanCase ScanCases[] = {
     {"Empty", "", {}},
@@ -69,7 +71,8 @@ const ScanCase ScanCases[] = {
       {"$1F", tkInteger, 0}, {" ", tkSpace, 0}, {"+", tkPlus, 0}, {" ", tkSpace, 0},
       {"#13", tkAsciiChar, 0}, {";", tkSemiColon, 0}}},
     {"Float", "1.5 2e3", {{"1.5", tkFloat, 0}, {" ", tkSpace, 0}, {"2e3", tkNumber, 0}}},
-    {"Range", "1..5", {{"1", tkNumber, 0}, {".", tkPoint, 0}, {".", tkPoint, 0}, {"5", tkNumber, 0}}},
+    {"Range", "1..5",
+     {{"1", tkNumber, 0}, {".", tkPoint, 0}, {".", tkPoint, 0}, {"5", tkNumber, 0}}},
     {"CompilerDirective", "{$R *.res}", {{"{$R *.res}", tkCompiler, 0}}},
     {"BraceComment", "{ note }{$ x}", {{"{ note }", tkBorComment, 0}, {"{$ x}", tkBorComment, 0}}},
     {"AnsiCommentOverLines", "(* a\r\nb *)x",
@@ -78,7 +81,8 @@ const ScanCase ScanCases[] = {
     {"BraceCommentOverLines", "{ a\r\n\r\n}",
      {{"{ a", tkBorComment, 0}, {"\r\n", tkCRLFCo, 0}, {"\r\n", tkCRLFCo, 1},
       {"}", tkBorComment, 2}}},
-    {"AnsiCommentNeedsItsOwnClose", "(*) x *)y", {{"(*) x *)", tkAnsiComment, 0}, {"y", tkIdentifier, 0}}},
+    {"AnsiCommentNeedsItsOwnClose", "(*) x *)y",
+     {{"(*) x *)", tkAnsiComment, 0}, {"y", tkIdentifier, 0}}},
     {"OpenComment", "(* a\r\n", {{"(* a", tkAnsiComment, 0}, {"\r\n", tkCRLFCo, 0}}},
     {"OpenDirective", "{$R\r\n", {{"{$R", tkCompiler, 0}, {"\r\n", tkCRLFCo, 0}}},
     // A lone line feed inside a comment starts its token again on the next line.
@@ -98,7 +102,8 @@ const ScanCase ScanCases[] = {
       {"]", tkSquareClose, 0}}},
     {"Operators", ":<=<>< >=> =;,+-*",
      {{":", tkColon, 0}, {"<=", tkLowerEqual, 0}, {"<>", tkNotEqual, 0}, {"<", tkLower, 0},
-      {" ", tkSpace, 0}, {">=", tkGreaterEqual, 0}, {">", tkGreater, 0}, {" ", tkSpace, 0}, {"=", tkEqual, 0},
+      {" ", tkSpace, 0}, {">=", tkGreaterEqual, 0}, {">", tkGreater, 0}, {" ", tkSpace, 0},
+      {"=", tkEqual, 0},
       {";", tkSemiColon, 0},
       {",", tkComma, 0}, {"+", tkPlus, 0}, {"-", tkMinus, 0}, {"*", tkStar, 0}}},
     {"Symbols", "!\"%&?@\\^`~/",
@@ -110,7 +115,8 @@ const ScanCase ScanCases[] = {
     {"LineBreaks", "a\r\n\r\n  b\r",
      {{"a", tkIdentifier, 0}, {"\r\n", tkCRLF, 0}, {"\r\n", tkCRLF, 1}, {"  ", tkSpace, 2},
       {"b", tkIdentifier, 2}, {"\r", tkCRLF, 2}}},
-    {"Identifiers", "_a1 a_b", {{"_a1", tkIdentifier, 0}, {" ", tkSpace, 0}, {"a_b", tkIdentifier, 0}}},
+    {"Identifiers", "_a1 a_b",
+     {{"_a1", tkIdentifier, 0}, {" ", tkSpace, 0}, {"a_b", tkIdentifier, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(QMPasParser, Tokens, testing::ValuesIn(ScanCases),
@@ -275,7 +281,8 @@ TEST(Searches, ImplementationSectionOnCrLfText) {
       {"unit A;\r\ninterface\r\nend.\r\n", -1},
       {"", -1},
   };
-  for (const auto& [text, pos] : cases) EXPECT_EQ(ImplementationPosition(text.c_str()), pos) << text;
+  for (const auto& [text, pos] : cases)
+    EXPECT_EQ(ImplementationPosition(text.c_str()), pos) << text;
 }
 
 TEST(Moves, SkipWhatTheyAreAskedToSkip) {
