@@ -41,8 +41,9 @@ enum TCharClass : std::uint8_t {
   ccSlash,
   ccHash,
   ccBackslash,
-  ccOperator,    // the first byte of an entry of Operators
-  ccSingle,      // a one-byte token whose kind SingleKinds gives
+  ccOperator,    // the first byte of several entries of Operators
+  ccSingle,      // a one-byte token whose kind SingleKinds gives (operators without longer forms
+                 // among them: the tokenizer then needs no look-up)
 };
 
 constexpr bool IsLetter(unsigned char c) {
@@ -152,17 +153,21 @@ constexpr std::array<std::uint8_t, 256> CharClasses = [] {
     else if (b == '/') k = ccSlash;
     else if (b == '#') k = ccHash;
     else if (b == '\\') k = ccBackslash;
-    else if (OperatorRanges[u].Last != 0) k = ccOperator;
+    else if (OperatorRanges[u].Last - OperatorRanges[u].First > 1) k = ccOperator;
     c[u] = k;
   }
   return c;
 }();
 
-// Kinds of the one-byte tokens that are no operator: '$' and the bytes 127 to 255 are
-// ctkapostrophe, the at sign and the backquote ctksymbol.
+// Kinds of the one-byte tokens: the operators that have no longer form (')', ',', ';' ...);
+// '$' and the bytes 127 to 255 are ctkapostrophe, the at sign and the backquote ctksymbol.
 constexpr std::array<TCTokenKind, 256> SingleKinds = [] {
   std::array<TCTokenKind, 256> k{};
   k.fill(ctkUnknown);
+  for (std::size_t b = 0; b < 256; ++b) {
+    const TOperatorRange range = OperatorRanges[b];
+    if (range.Last - range.First == 1) k[b] = Operators[range.First].Kind;
+  }
   k['$'] = ctkapostrophe;
   for (int b = 127; b < 256; ++b) k[static_cast<std::size_t>(b)] = ctkapostrophe;
   k['@'] = ctksymbol;
@@ -415,14 +420,21 @@ void TBCBTokenList::SetOrigin(const char* text, int length) {
     throw ERangeError(SysUtils::Format(STextLengthError, {length}));
   const void* zero = length > 0 ? std::memchr(text, 0, static_cast<std::size_t>(length)) : nullptr;
   const int size = zero ? static_cast<int>(static_cast<const char*>(zero) - text) : length;
-  auto* copy = static_cast<char*>(ReallocProc(nullptr, static_cast<std::size_t>(size) + 1));
-  if (!copy) throw EOutOfMemory(SReallocError);
-  if (size > 0) std::memcpy(copy, text, static_cast<std::size_t>(size));
-  copy[size] = 0;
-  std::free(FOrigin);
-  FOrigin = copy;
+  // The buffer is used again for a text that fills at least half of it (a list given one text
+  // after another then costs no allocation); otherwise the old copy goes and the new one fits
+  // the text exactly.
+  if (size > FTextCapacity || size < FTextCapacity / 2) {
+    auto* copy = static_cast<char*>(ReallocProc(nullptr, static_cast<std::size_t>(size) + 1));
+    if (!copy) throw EOutOfMemory(SReallocError);
+    if (size > 0) std::memcpy(copy, text, static_cast<std::size_t>(size));
+    std::free(FOrigin);
+    FOrigin = copy;
+    FTextCapacity = size;
+  } else if (size > 0) {
+    std::memmove(FOrigin, text, static_cast<std::size_t>(size));  // the text may be our own
+  }
+  FOrigin[size] = 0;
   FTextSize = size;
-  FTextCapacity = size;
   FRunIndex = 0;
   try {
     Tokenize();
@@ -436,14 +448,22 @@ void TBCBTokenList::SetOrigin(const char* text, int length) {
 }
 
 void TBCBTokenList::Tokenize() {
-  Clear();
-  const auto* s = reinterpret_cast<const unsigned char*>(FOrigin);
+  // As Clear, but the position list keeps its memory for the new text.
   TLongIntList& positions = *FTokenPositions;
-  for (int i = 0;;) {
+  positions.SetCount(1);
+  positions.SetItems(0, 0);
+  FRunIndex = 0;
+  const auto* s = reinterpret_cast<const unsigned char*>(FOrigin);
+  for (int i = 0; s[i] != 0;) {
+    // The list grows by half its size (at least 1024 entries) while tokenizing, so that a long
+    // text costs a few reallocations, not one per 1024 tokens; the slack goes at the end.
+    if (positions.GetCount() + 1 >= positions.GetCapacity()) {
+      const std::int64_t capacity = positions.GetCapacity();
+      positions.Reserve(static_cast<int>(std::min<std::int64_t>(
+          capacity + std::max<std::int64_t>(TLongIntList::GrowBy, capacity / 2), INT32_MAX)));
+    }
     const unsigned char c = s[i];
     switch (CharClasses[c]) {
-      case ccNull:
-        return;
       case ccLineFeed:
         ++i;
         break;
@@ -505,6 +525,12 @@ void TBCBTokenList::Tokenize() {
         break;
     }
     positions.Add(i);
+  }
+  // Down to the capacity that growing 1024 entries at a time would have reached.
+  const int entries = positions.GetCount();
+  if (entries > 1) {
+    const int fitted = 1 + ((entries - 1) / TLongIntList::GrowBy + 1) * TLongIntList::GrowBy;
+    if (fitted < positions.GetCapacity()) positions.SetCapacity(fitted);
   }
 }
 

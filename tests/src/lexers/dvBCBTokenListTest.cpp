@@ -232,6 +232,18 @@ TEST(TokenKinds, KindFollowsTheTextAfterAnEdit) {
   EXPECT_EQ(list.GetTokenID(0), ctkspace);
 }
 
+TEST(SetOrigin, ReusesItsBufferForTextsThatFit) {
+  TBCBTokenList list;
+  Load(list, "abcdef");
+  list.SetOrigin(list.GetOrigin() + 2, 3);  // its own text, moved within the buffer
+  EXPECT_EQ(list.GetSubString(0, 100), "cde");
+  list.SetToken(0, String(50000, 'x'));
+  list.SetOrigin("a+b", 3);  // far smaller than the buffer: a new one that fits
+  EXPECT_EQ(list.GetCount(), 3);
+  list.SetToken(0, "abc");
+  ExpectConsistent(list);
+}
+
 TEST(SetOrigin, TakesACopyAndEndsAtAZeroByte) {
   TBCBTokenList list;
   String text = "ab cd";
@@ -634,7 +646,7 @@ TEST(Editing, SetOriginThatCannotCopyKeepsTheOldText) {
   Load(list, "a b");
   {
     FailingAllocator failing;
-    EXPECT_THROW(list.SetOrigin("xyz", 3), EOutOfMemory);
+    EXPECT_THROW(list.SetOrigin("abcd", 4), EOutOfMemory);  // longer: needs a new buffer
   }
   EXPECT_EQ(list.GetToken(2), "b");
   ExpectConsistent(list);
