@@ -559,10 +559,11 @@ int TBCBTokenList::HandleComments(int start) {
   return j;
 }
 
-int TBCBTokenList::TokenEnd(int i) const {
-  const int start = FTokenPositions->GetItems(i);
-  const int end = i < GetCount() ? FTokenPositions->GetItems(i + 1) : start;
-  return std::clamp(end, std::max(start, 0), FTextSize);
+std::string_view TBCBTokenList::TokenText(int i) const {
+  if (i < 0 || i >= GetCount()) return {};
+  const int start = std::clamp(FTokenPositions->GetItems(i), 0, FTextSize);
+  const int end = std::clamp(FTokenPositions->GetItems(i + 1), start, FTextSize);
+  return {FOrigin + start, static_cast<std::size_t>(end - start)};
 }
 
 TCTokenKind TBCBTokenList::GetTokenID(int i) const {
@@ -588,8 +589,8 @@ TCTokenKind TBCBTokenList::GetTokenID(int i) const {
       return ctkstring;
     case ccHash:
       if (s[1] == '#') return ctkblend;
-      if (IsLetter(s[1]))
-        return DirectivesAsComments ? ctkslashescomment : DirKind(start + 1, TokenEnd(i));
+      if (DirectivesAsComments && IsLetter(s[1])) return ctkslashescomment;
+      if (IsLetter(s[1])) return DirKind(start + 1, start + static_cast<int>(TokenText(i).size()));
       return ctkdirnull;
     case ccBackslash:
       return IsBreak(s[1]) ? ctknextline : ctkUnknown;
@@ -602,8 +603,7 @@ TCTokenKind TBCBTokenList::GetTokenID(int i) const {
 }
 
 TCTokenKind TBCBTokenList::IdentKind(int index) const {
-  const int start = FTokenPositions->GetItems(index);
-  const std::string_view word(FOrigin + start, static_cast<std::size_t>(TokenEnd(index) - start));
+  const std::string_view word = TokenText(index);
   if (word.size() > KeywordMaxLength) return ctkidentifier;
   const TKeyword* k = QMByteSumTable::Find(KeywordIndex, Keywords, QMByteSumTable::ByteSum(word),
                                            [&](std::string_view kw) { return kw == word; });
@@ -620,6 +620,12 @@ TCTokenKind TBCBTokenList::DirKind(int start, int end) const {
   return k ? k->Value : ctkUnknown;
 }
 
+void TBCBTokenList::SetCapacity(int n) {
+  // The position list keeps at least the entry of the end.
+  FTokenPositions->SetCapacity(std::max(n, 1));
+  FRunIndex = std::min(FRunIndex, GetCount());
+}
+
 void TBCBTokenList::SetCount(int n) {
   if (n < 0) throw EListError(SysUtils::Format(RtlConsts::SListCountError, {n}));
   FTokenPositions->SetCount(n + 1);
@@ -627,9 +633,7 @@ void TBCBTokenList::SetCount(int n) {
 }
 
 String TBCBTokenList::GetToken(int i) const {
-  if (i < 0 || i >= GetCount()) return String();
-  const int start = std::clamp(FTokenPositions->GetItems(i), 0, FTextSize);
-  return String(FOrigin + start, static_cast<std::size_t>(TokenEnd(i) - start));
+  return String(TokenText(i));
 }
 
 int TBCBTokenList::GetTokenPosition(int i) const {
@@ -644,13 +648,8 @@ String TBCBTokenList::Last() const {
 
 int TBCBTokenList::IndexOf(const String& s) const {
   const int count = GetCount();
-  for (int i = 0; i < count; ++i) {
-    const int start = FTokenPositions->GetItems(i);
-    const int end = FTokenPositions->GetItems(i + 1);
-    if (static_cast<std::size_t>(end - start) == s.size() &&
-        std::memcmp(FOrigin + start, s.data(), s.size()) == 0)
-      return i;
-  }
+  for (int i = 0; i < count; ++i)
+    if (TokenText(i) == s) return i;
   return -1;
 }
 

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace dvBCBTokenList {
 
@@ -153,9 +154,10 @@ class TBCBTokenList {
   virtual ~TBCBTokenList();
 
   // Takes a new text: `length` bytes of `text` (the offset of its terminating zero; the text
-  // ends early at a zero byte found before that). Copies it into the list's own buffer,
-  // tokenizes it and sets the run index to 0. A negative length, or a null text with a positive
-  // length, raises ERangeError; the list is unchanged then.
+  // ends early at a zero byte found before that). Copies it into the list's own buffer (the
+  // old one when the text fills at least half of it), tokenizes it and sets the run index to 0.
+  // A negative length, or a null text with a positive length, raises ERangeError; the list is
+  // unchanged then.
   void SetOrigin(const char* text, int length);
   // The list's own copy of the text (zero-terminated) and its length.
   const char* GetOrigin() const noexcept { return FOrigin; }
@@ -165,7 +167,7 @@ class TBCBTokenList {
   int GetCount() const noexcept { return FTokenPositions->GetCount() - 1; }
   void SetCount(int n);  // makes the position list n + 1 entries long
   int GetCapacity() const noexcept { return FTokenPositions->GetCapacity(); }
-  void SetCapacity(int n) { FTokenPositions->SetCapacity(n); }
+  void SetCapacity(int n);  // at least 1: the entry of the end stays
   String GetToken(int i) const;
   int GetTokenPosition(int i) const;
   TCTokenKind GetTokenID(int i) const;
@@ -241,7 +243,8 @@ class TBCBTokenList {
   int HandleComments(int start);
   TCTokenKind IdentKind(int index) const;
   TCTokenKind DirKind(int start, int end) const;
-  int TokenEnd(int i) const;
+  // Token i's text, its offsets cut to the text; empty outside 0 .. count-1.
+  std::string_view TokenText(int i) const;
   void CheckIndex(int i, int last) const;
   // Makes room in the text buffer for a text of `length` bytes (growing by 16384 bytes as
   // often as needed); raises and changes nothing when it cannot.

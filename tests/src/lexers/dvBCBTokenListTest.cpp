@@ -298,7 +298,17 @@ TEST(TokenQueries, SetCountAddsZeroEntries) {
   list.SetCount(4);
   EXPECT_EQ(list.GetTokenPosition(2), 0);
   EXPECT_EQ(list.GetTokenPosition(4), 0);
+  // Entries that no longer fit the text read as cut to it.
+  list.ResetPositionsFrom(1, 10);
+  EXPECT_EQ(list.GetToken(0), "a b");
+  EXPECT_EQ(list.GetToken(1), "");
+  EXPECT_EQ(list.IndexOf("b"), -1);
+  EXPECT_EQ(list.GetTokenID(2), ctknull);
   EXPECT_THROW(list.SetCount(-1), EListError);
+  list.SetCapacity(0);  // the entry of the end stays
+  EXPECT_EQ(list.GetCount(), 0);
+  EXPECT_EQ(list.GetCapacity(), 1);
+  EXPECT_EQ(list.GetRunIndex(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
