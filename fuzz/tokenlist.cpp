@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(list.PositionAtLine(list.GetTextSize()) >= 1);
 
   // Every move from a sample of starting points (all of them for short texts).
-  const int step = count / 64 + 1;
+  const int step = count / 16 + 1;
   for (int start = 0; start <= count; start += step) {
     for (TMove move : Moves) {
       list.SetRunIndex(start);

@@ -304,7 +304,11 @@ void TLongIntList::Grow(std::int64_t capacity) {
     FList = nullptr;
   } else {
     void* p = ReallocProc(FList, static_cast<std::size_t>(capacity) * sizeof(std::int32_t));
-    if (!p) throw EOutOfMemory(SListGrowError);
+    if (!p && capacity > FCapacity) throw EOutOfMemory(SListGrowError);
+    if (!p) {
+      FCount = std::min<std::int32_t>(FCount, static_cast<std::int32_t>(capacity));
+      return;  // a smaller block could not be had: the larger one serves
+    }
     FList = static_cast<std::int32_t*>(p);
   }
   FCapacity = static_cast<std::int32_t>(capacity);
@@ -422,10 +426,13 @@ void TBCBTokenList::SetOrigin(const char* text, int length) {
   const int size = zero ? static_cast<int>(static_cast<const char*>(zero) - text) : length;
   // The buffer is used again for a text that fills at least half of it (a list given one text
   // after another then costs no allocation); otherwise the old copy goes and the new one fits
-  // the text exactly.
+  // the text exactly (when that smaller buffer cannot be had, the old one serves).
+  char* copy = nullptr;
   if (size > FTextCapacity || size < FTextCapacity / 2) {
-    auto* copy = static_cast<char*>(ReallocProc(nullptr, static_cast<std::size_t>(size) + 1));
-    if (!copy) throw EOutOfMemory(SReallocError);
+    copy = static_cast<char*>(ReallocProc(nullptr, static_cast<std::size_t>(size) + 1));
+    if (!copy && size > FTextCapacity) throw EOutOfMemory(SReallocError);
+  }
+  if (copy) {
     if (size > 0) std::memcpy(copy, text, static_cast<std::size_t>(size));
     std::free(FOrigin);
     FOrigin = copy;
@@ -439,10 +446,13 @@ void TBCBTokenList::SetOrigin(const char* text, int length) {
   try {
     Tokenize();
   } catch (...) {
-    // The positions could not grow: fall back to an empty text, which they describe.
+    // The positions could not grow: fall back to an empty text, which the single entry 0
+    // describes (the position list always has room for it).
     FTextSize = 0;
     FOrigin[0] = 0;
-    Clear();
+    FTokenPositions->SetCount(1);
+    FTokenPositions->SetItems(0, 0);
+    FRunIndex = 0;
     throw;
   }
 }
@@ -661,8 +671,9 @@ String TBCBTokenList::GetSubString(int start, int end) const {
 }
 
 void TBCBTokenList::Clear() {
-  FTokenPositions->Clear();
   FTokenPositions->SetCount(1);
+  FTokenPositions->SetItems(0, 0);
+  FTokenPositions->SetCapacity(1);
   FRunIndex = 0;
 }
 

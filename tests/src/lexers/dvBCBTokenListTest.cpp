@@ -608,15 +608,19 @@ TEST(Editing, BadIndexesRaiseAndChangeNothing) {
             (Tokens{{"a", ctkidentifier}, {" ", ctkspace}, {"b", ctkidentifier}}));
 }
 
-// Every allocation fails while an instance lives.
+// While an instance lives, every allocation of more than `limit` bytes fails.
 class FailingAllocator {
  public:
-  FailingAllocator() : FSaved(ReallocProc) {
-    ReallocProc = [](void*, std::size_t) -> void* { return nullptr; };
+  explicit FailingAllocator(std::size_t limit = 0) : FSaved(ReallocProc) {
+    Limit = limit;
+    ReallocProc = [](void* block, std::size_t size) -> void* {
+      return size > Limit ? nullptr : std::realloc(block, size);
+    };
   }
   ~FailingAllocator() { ReallocProc = FSaved; }
 
  private:
+  static inline std::size_t Limit = 0;
   TReallocProc FSaved;
 };
 
@@ -649,6 +653,26 @@ TEST(Editing, AnEditThatCannotGrowTheTextChangesNothing) {
     edit(list);  // and with memory it works
     ExpectConsistent(list);
   }
+}
+
+TEST(Editing, PositionsThatCannotGrowLeaveAnEmptyText) {
+  TBCBTokenList list;
+  const String many(3000, ';');
+  {
+    FailingAllocator failing(4000);  // the copy fits, 2048 positions do not
+    EXPECT_THROW(list.SetOrigin(many.data(), 3000), EOutOfMemory);
+  }
+  EXPECT_EQ(list.GetCount(), 0);
+  EXPECT_EQ(list.GetTextSize(), 0);
+  ExpectConsistent(list);
+  Load(list, many);
+  EXPECT_EQ(list.GetCount(), 3000);
+  {
+    FailingAllocator failing;  // shrinking cannot fail: the larger block serves
+    list.Clear();
+    Load(list, ";;");          // fits the old buffer
+  }
+  EXPECT_EQ(list.GetCount(), 2);
 }
 
 TEST(Editing, SetOriginThatCannotCopyKeepsTheOldText) {
