@@ -140,8 +140,10 @@ void SetAllocsPerToken(benchmark::State& state, std::size_t allocs, std::size_t 
 // ---------------------------------------------------------------------------------------------
 // The C/C++ token list.
 
+// The list has held the text once before the measured iterations (its buffers have grown).
 void TokenListSetOrigin(benchmark::State& state, const std::string& text) {
   TBCBTokenList list;
+  list.SetOrigin(text.data(), static_cast<int>(text.size()));
   std::size_t allocs = 0;
   for (auto _ : state) {
     const std::size_t before = Allocations;
@@ -156,6 +158,7 @@ void TokenListSetOrigin(benchmark::State& state, const std::string& text) {
 
 void TokenListKinds(benchmark::State& state, const std::string& text) {
   TBCBTokenList list;
+  list.SetOrigin(text.data(), static_cast<int>(text.size()));
   std::size_t allocs = 0;
   for (auto _ : state) {
     const std::size_t before = Allocations;
@@ -176,9 +179,9 @@ void BM_TokenList_Kinds_Headers(benchmark::State& state) {
   TokenListKinds(state, HeaderCorpus(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_TokenList_SetOrigin_Headers)
-    ->ArgName("MB")->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+    ->ArgName("MB")->Arg(10)->Arg(100)->MinTime(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TokenList_Kinds_Headers)
-    ->ArgName("MB")->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+    ->ArgName("MB")->Arg(10)->Arg(100)->MinTime(2)->Unit(benchmark::kMillisecond);
 
 // The swap-equation path: a new list for one line, tokenized and walked.
 void BM_TokenList_TypicalLine(benchmark::State& state) {
@@ -218,7 +221,8 @@ void PasTokens(benchmark::State& state, const std::string& text) {
 void BM_PasParser_Headers(benchmark::State& state) {
   PasTokens(state, HeaderCorpus(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_PasParser_Headers)->ArgName("MB")->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasParser_Headers)
+    ->ArgName("MB")->Arg(10)->Arg(100)->MinTime(2)->Unit(benchmark::kMillisecond);
 
 void BM_PasParser_TypicalLine(benchmark::State& state) { PasTokens(state, TypicalLine); }
 BENCHMARK(BM_PasParser_TypicalLine);
@@ -337,7 +341,7 @@ void BM_Libclang_Tokenize_Headers(benchmark::State& state) {
   clang_disposeIndex(index);
 }
 BENCHMARK(BM_Libclang_Tokenize_Headers)
-    ->ArgName("MB")->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+    ->ArgName("MB")->Arg(10)->Arg(100)->MinTime(2)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
