@@ -17,7 +17,7 @@
 
 namespace dvBCBTokenList {
 
-// Token kinds. The order is fixed (ordinals are part of the unit's contract). Never produced by
+// Token kinds, in a fixed order (callers may rely on the ordinals). Never produced by
 // the tokenizer: ctkassign, ctkbitnegation, ctkcompdirect, ctkdotdot, ctkInteger.
 QM_ENUM(TCTokenKind,
         ctkapostrophe, ctk_CHAR_UNSIGNED, ctk_CPPUNWIND, ctk_M_IX86, ctk_WCHAR_T,
