@@ -16,7 +16,7 @@ using QMControlUtils::IsDestroying;
 using QMControlUtils::IsLoading;
 
 [[noreturn]] void RaiseListIndex(int index) {
-  throw EListError(QMControlUtils::Format1(RtlConsts::SListIndexError, index));
+  TList::Error(RtlConsts::SListIndexError, index);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // list, its parent's FChildren or the owner's FRoots, and its FParent names that parent;
 // FCount is the number of nodes reachable from FRoots. The view's FSelected, FDropTarget,
 // FTopItem and FEditNode are null or nodes in the tree.
+#include "rtl/SysUtils.h"
 #include "vcl/ComCtrls.h"
 
 #include "vcl/ImgList.h"
@@ -27,7 +28,7 @@ constexpr DWORD TVS_NOTOOLTIPS = 0x0080;
 constexpr DWORD TVS_FULLROWSELECT = 0x1000;
 
 [[noreturn]] void RaiseListIndex(int index) {
-  throw EListError(QMControlUtils::Format1(RtlConsts::SListIndexError, index));
+  TList::Error(RtlConsts::SListIndexError, index);
 }
 
 }  // namespace
@@ -633,7 +634,7 @@ int TCustomTreeView::CompareNodes(TTreeNode* a, TTreeNode* b, int data) {
     FOnCompare(this, a, b, data, result);
     return result;
   }
-  return QMControlUtils::CompareNatural(a->FText, b->FText);
+  return SysUtils::AnsiCompareStr(a->FText, b->FText);
 }
 
 void TCustomTreeView::SortLevel(std::vector<TTreeNode*>& siblings, TTVCompare compare,

@@ -1,5 +1,6 @@
 #include "vcl/StdCtrls.h"
 
+#include "rtl/SysUtils.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/Forms.h"
 #include "vcl/QMControlUtils.h"
@@ -863,7 +864,7 @@ void TCustomMemo::CreateParams(TCreateParams& params) {
 
 void TListControlItems::CheckIndex(int index) const {
   if (index < 0 || index >= GetCount())
-    throw EStringListError(QMControlUtils::Format1(RtlConsts::SListIndexError, index));
+    throw EStringListError(SysUtils::Format(RtlConsts::SListIndexError, {index}));
 }
 
 String TListControlItems::Get(int index) const {
@@ -896,7 +897,7 @@ void TListControlItems::PutObject(int index, TObject* obj) {
 
 int TListControlItems::SortedIndex(const String& s) const {
   auto it = std::upper_bound(FItems.begin(), FItems.end(), s, [](const String& v, const Item& item) {
-    return QMControlUtils::CompareText(v, item.Str) < 0;
+    return SysUtils::AnsiCompareText(v, item.Str) < 0;
   });
   return static_cast<int>(it - FItems.begin());
 }
@@ -912,7 +913,7 @@ int TListControlItems::AddObject(const String& s, TObject* obj) {
 
 void TListControlItems::Insert(int index, const String& s) {
   if (index < 0 || index > GetCount())
-    throw EStringListError(QMControlUtils::Format1(RtlConsts::SListIndexError, index));
+    throw EStringListError(SysUtils::Format(RtlConsts::SListIndexError, {index}));
   FItems.insert(FItems.begin() + index, Item{s, nullptr});
   Notify(icInserted, index);
 }
@@ -938,7 +939,7 @@ void TListControlItems::Exchange(int a, int b) {
 
 int TListControlItems::IndexOf(const String& s) const {
   for (int i = 0; i < GetCount(); ++i)
-    if (QMControlUtils::CompareText(FItems[static_cast<std::size_t>(i)].Str, s) == 0) return i;
+    if (SysUtils::AnsiCompareText(FItems[static_cast<std::size_t>(i)].Str, s) == 0) return i;
   return -1;
 }
 
@@ -947,7 +948,7 @@ void TListControlItems::SetSorted(bool v) {
   FSorted = v;
   if (v) {
     std::stable_sort(FItems.begin(), FItems.end(), [](const Item& a, const Item& b) {
-      return QMControlUtils::CompareText(a.Str, b.Str) < 0;
+      return SysUtils::AnsiCompareText(a.Str, b.Str) < 0;
     });
     Notify(icMoved, -1);
   }
@@ -1017,7 +1018,7 @@ void TCustomComboBox::SetText(const String& text) {
     for (int i = 0; i < FItems->GetCount(); ++i) {
       const String item = FItems->Get(i);
       if (item.size() >= text.size() &&
-          QMControlUtils::CompareText(item.substr(0, text.size()), text) == 0) {
+          SysUtils::AnsiCompareText(item.substr(0, text.size()), text) == 0) {
         FItemIndex = i;
         return;
       }
@@ -1238,13 +1239,13 @@ void TCustomListBox::SetMultiSelect(bool v) {
 
 bool TCustomListBox::GetSelected(int index) const {
   if (index < 0 || index >= FItems->GetCount())
-    throw EListError(QMControlUtils::Format1(RtlConsts::SListIndexError, index));
+    TList::Error(RtlConsts::SListIndexError, index);
   return FSelection[static_cast<std::size_t>(index)];
 }
 
 void TCustomListBox::SetSelected(int index, bool selected) {
   if (index < 0 || index >= FItems->GetCount())
-    throw EListError(QMControlUtils::Format1(RtlConsts::SListIndexError, index));
+    TList::Error(RtlConsts::SListIndexError, index);
   if (FMultiSelect) {
     FSelection[static_cast<std::size_t>(index)] = selected;
     return;

@@ -1,6 +1,6 @@
 #include "vcl/ComCtrls.h"
 
-#include "vcl/QMControlUtils.h"
+#include "rtl/SysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -207,7 +207,7 @@ TEST_F(TreeFixture, SortingByTextOrByOnCompare) {
   r2->GetItem(0)->SetData(&entry);
   tree->SetOnCompare([](TObject*, TTreeNode* x, TTreeNode* y, int, int& result) {
     const bool xe = x->GetData() != nullptr, ye = y->GetData() != nullptr;
-    result = xe != ye ? (xe ? 1 : -1) : QMControlUtils::CompareText(x->GetText(), y->GetText());
+    result = xe != ye ? (xe ? 1 : -1) : SysUtils::AnsiCompareText(x->GetText(), y->GetText());
   });
   tree->AlphaSort();
   EXPECT_EQ(Tree(), "R1(A(A1),B),R2(b,C,a)");
