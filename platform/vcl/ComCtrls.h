@@ -8,10 +8,12 @@
 // Events. Programmatic changes run the events the class library runs for them (a list view's
 // OnSelectItem, a tree view's OnChanging and OnChange for a new selection, ...), as the common
 // controls send their notifications for changes made by the program too. Nothing runs while the
-// control is being destroyed; OnDeletion of list items and tree nodes runs, also while the
-// control is being destroyed, unless its handler belongs to a component that is being destroyed
-// itself (a form freeing its controls: its own part is gone by then, so a form frees the data
-// of its items and nodes in its own destructor, while its controls still exist).
+// control is being destroyed (csDestroying, which a form's destruction sets on everything it
+// owns), but OnDeletion: list items and tree nodes that go hear it, also while their form is
+// being destroyed (a form that clears its tree in its OnDestroy or destructor frees the nodes'
+// data through it). Only when the control itself is freed and OnDeletion's handler belongs to a
+// component that is being destroyed does it not run: that is a form freeing its controls after
+// its own part is gone.
 #pragma once
 
 #include "rtl/Classes.h"
@@ -596,6 +598,7 @@ class TCustomListView : public TWinControl {
   TCustomImageList* FStateImages = nullptr;
   int FTopIndex = 0;
   int FUpdateCount = 0;
+  bool FFreeing = false;  // the destructor runs
   TListItem* FEditItem = nullptr;
   String FEditText;
   TLVSelectItemEvent FOnSelectItem;
@@ -999,6 +1002,7 @@ class TCustomTreeView : public TWinControl {
   TSortType FSortType = stNone;
   int FUpdateCount = 0;
   int FMoving = 0;  // MoveTo in progress: no OnChanging/OnChange
+  bool FFreeing = false;  // the destructor runs
   bool FEndDragRan = false;
   std::shared_ptr<bool> FAliveToken = std::make_shared<bool>(true);
   TTVChangedEvent FOnChange;

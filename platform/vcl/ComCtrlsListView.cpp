@@ -289,6 +289,7 @@ TCustomListView::TCustomListView(TComponent* owner)
 }
 
 TCustomListView::~TCustomListView() {
+  FFreeing = true;
   Destroying();
   FEditItem = nullptr;
   delete FItems;
@@ -547,7 +548,7 @@ void TCustomListView::DoSelectItem(TListItem* item, bool selected) {
 }
 
 void TCustomListView::Delete(TListItem* item) {
-  if (HandlerAlive(FOnDeletion)) FOnDeletion(this, item);
+  if (FOnDeletion && (!FFreeing || HandlerAlive(FOnDeletion))) FOnDeletion(this, item);
 }
 
 void TCustomListView::InsertItem(TListItem* item) {

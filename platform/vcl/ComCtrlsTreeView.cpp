@@ -521,6 +521,7 @@ TCustomTreeView::TCustomTreeView(TComponent* owner)
 }
 
 TCustomTreeView::~TCustomTreeView() {
+  FFreeing = true;
   *FAliveToken = false;
   Destroying();
   FEditNode = nullptr;
@@ -760,7 +761,7 @@ void TCustomTreeView::EndEdit(bool cancel) {
 }
 
 void TCustomTreeView::Delete(TTreeNode* node) {
-  if (HandlerAlive(FOnDeletion)) FOnDeletion(this, node);
+  if (FOnDeletion && (!FFreeing || HandlerAlive(FOnDeletion))) FOnDeletion(this, node);
 }
 
 void TCustomTreeView::NodeRemoving(TTreeNode* node) {

@@ -6,6 +6,7 @@
 #include "vcl/QMControlUtils.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -677,6 +678,26 @@ void TCustomEdit::WndProc(TMessage& message) {
       else
         KeyNavigate(key, Windows::GetKeyState(VK_SHIFT) < 0);
       message.Result = 0;
+      return;
+    }
+    case WM_SETTEXT:
+      SetText(message.LParam ? String(reinterpret_cast<const char*>(message.LParam)) : String());
+      message.Result = TRUE;
+      return;
+    case WM_GETTEXTLENGTH:
+      message.Result = static_cast<LRESULT>(FText.size());
+      return;
+    case WM_GETTEXT: {
+      // Copies at most WParam - 1 bytes and a terminating 0; answers the bytes copied.
+      auto* buffer = reinterpret_cast<char*>(message.LParam);
+      const std::size_t room = message.WParam;
+      std::size_t n = 0;
+      if (buffer && room > 0) {
+        n = std::min(room - 1, FText.size());
+        std::memcpy(buffer, FText.data(), n);
+        buffer[n] = '\0';
+      }
+      message.Result = static_cast<LRESULT>(n);
       return;
     }
     case EM_GETSEL:

@@ -171,7 +171,7 @@ class TNodeKeeper : public TComponent {
   static inline int Deleted = 0;
 };
 
-TEST(TreeView, DeletionRunsAtDestructionOnlyForHandlersStillAlive) {
+TEST(TreeView, DeletionRunsUnlessTheTreeGoesWithTheHandlersComponent) {
   {
     TNodeKeeper keeper(nullptr);
     auto* tree = new TTreeView(&keeper);
@@ -189,6 +189,16 @@ TEST(TreeView, DeletionRunsAtDestructionOnlyForHandlersStillAlive) {
     TNodeKeeper::Deleted = 0;
     delete keeper;  // the tree goes with its owner, whose handler must not run any more
     EXPECT_EQ(TNodeKeeper::Deleted, 0);
+  }
+  {
+    TNodeKeeper keeper(nullptr);
+    auto* tree = new TTreeView(&keeper);
+    tree->SetOnDeletion(TTVExpandedEvent(&keeper, &TNodeKeeper::NodeDeleted));
+    tree->GetItems()->AddChild(nullptr, "root");
+    TNodeKeeper::Deleted = 0;
+    keeper.Destroying();  // what a form's OnDestroy sees: still whole, clearing its tree
+    tree->GetItems()->Clear();
+    EXPECT_EQ(TNodeKeeper::Deleted, 1);
   }
 }
 
