@@ -1408,7 +1408,12 @@ void TCustomListBox::WndProc(TMessage& message) {
     case WM_LBUTTONDBLCLK: {
       const TPoint p{LoWordSigned(message.LParam), HiWordSigned(message.LParam)};
       const int index = ItemAtPos(p, true);
-      if (message.Msg == WM_LBUTTONDOWN) UserSelect(index);
+      if (message.Msg == WM_LBUTTONDOWN) {
+        UserSelect(index);
+      } else if (GetEnabled()) {
+        // The list's own double-click notification (LBN_DBLCLK): the first press selected.
+        DblClick();
+      }
       inherited::WndProc(message);
       return;
     }
