@@ -960,7 +960,6 @@ class TCustomTreeView : public TWinControl {
   virtual void Collapse(TTreeNode* node);
   virtual bool CanEdit(TTreeNode* node);
   virtual void Delete(TTreeNode* node);
-  void DoEndDrag(TObject* target, int x, int y) override;
   // The order of two nodes: OnCompare's, or the texts'.
   int CompareNodes(TTreeNode* a, TTreeNode* b, int data);
   bool StartEdit(TTreeNode* node);
@@ -1003,8 +1002,6 @@ class TCustomTreeView : public TWinControl {
   int FUpdateCount = 0;
   int FMoving = 0;  // MoveTo in progress: no OnChanging/OnChange
   bool FFreeing = false;  // the destructor runs
-  bool FEndDragRan = false;
-  std::shared_ptr<bool> FAliveToken = std::make_shared<bool>(true);
   TTVChangedEvent FOnChange;
   TTVChangingEvent FOnChanging;
   TTVEditingEvent FOnEditing;

@@ -522,7 +522,6 @@ TCustomTreeView::TCustomTreeView(TComponent* owner)
 
 TCustomTreeView::~TCustomTreeView() {
   FFreeing = true;
-  *FAliveToken = false;
   Destroying();
   FEditNode = nullptr;
   FSelected = nullptr;
@@ -786,29 +785,8 @@ void TCustomTreeView::DragDrop(TObject* source, int x, int y) {
   inherited::DragDrop(source, x, y);
 }
 
-void TCustomTreeView::DoEndDrag(TObject* target, int x, int y) {
-  FEndDragRan = true;
-  inherited::DoEndDrag(target, x, y);
-}
-
 void TCustomTreeView::WndProc(TMessage& message) {
   switch (message.Msg) {
-    case WM_LBUTTONUP: {
-      // The drag this release ends; the class library's end of a drag reaches the source's
-      // OnEndDrag only through a control drag object, so an object of the application's own
-      // is seen to here.
-      TDragObject* object = Dragging() ? Controls::DragObject() : nullptr;
-      const bool own = object && !dynamic_cast<TBaseDragControlObject*>(object);
-      FEndDragRan = false;
-      std::shared_ptr<bool> alive = FAliveToken;
-      inherited::WndProc(message);
-      if (own && *alive && !FEndDragRan && !Dragging()) {
-        TObject* target = object->GetDragTarget();
-        const TPoint pos = object->GetDragPos();
-        DoEndDrag(target, target ? pos.x : 0, target ? pos.y : 0);
-      }
-      return;
-    }
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
       if (GetEnabled() && (message.Msg == WM_LBUTTONDOWN || FRightClickSelect))

@@ -1471,14 +1471,6 @@ void TCustomGroupBox::AdjustClientRect(TRect& rect) {
   rect.Bottom -= inset;
 }
 
-void TCustomGroupBox::WndProc(TMessage& message) {
-  if (message.Msg == WM_PAINT) {
-    Paint();
-    message.Result = 0;
-    return;
-  }
-  inherited::WndProc(message);
-}
 
 void TCustomGroupBox::Paint() {
   TCanvas* canvas = GetCanvas();
