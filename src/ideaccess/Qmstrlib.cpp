@@ -2,6 +2,7 @@
 
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
+#include "vcl/Graphics.h"
 
 #include <algorithm>
 #include <memory>
@@ -224,6 +225,33 @@ void CutFirstDirectory(String& path) {
     result += rest.substr(slash + 1);
   }
   path = std::move(result);
+}
+
+String MinimizeName(const String& fileName, TCanvas* canvas, int maxWidth) {
+  if (!canvas) return fileName;
+  String drive;
+  String folder = SysUtils::ExtractFilePath(fileName);
+  const String name = SysUtils::ExtractFileName(fileName);
+  if (folder.size() >= 2 && folder[1] == ':') {
+    drive = folder.substr(0, 2);
+    folder.erase(0, 2);
+  }
+  // Each cut after the first takes a folder away, so the loop ends.
+  String result = fileName;
+  const String rootMarker = "/" + String(FolderMarker);
+  while (!drive.empty() || !folder.empty()) {
+    if (canvas->TextWidth(result) <= maxWidth) break;
+    if (folder == rootMarker) {
+      drive.clear();
+      folder = FolderMarker;
+    } else if (folder.empty()) {
+      drive.clear();
+    } else {
+      CutFirstDirectory(folder);
+    }
+    result = drive + folder + name;
+  }
+  return result;
 }
 
 }  // namespace Qmstrlib

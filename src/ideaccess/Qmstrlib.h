@@ -5,6 +5,7 @@
 
 #include "rtl/System.h"
 
+class TCanvas;
 class TStrings;
 class TStringList;
 
@@ -64,5 +65,10 @@ TStringList* MergeStringList(TStrings* a, TStrings* b);
 // earlier cut is taken away first, so repeated cuts walk down the path. "/" becomes "", and a
 // path without a separator becomes "". A leading "/" stays.
 void CutFirstDirectory(String& path);
+// The file name shortened by folders until it fits `maxWidth` pixels in the canvas's font: the
+// folders after the drive (a leading "X:") give way to ".../" one by one, then the drive goes,
+// and last the marker. The name itself is never cut, so the result may stay wider than asked.
+// The file name unchanged when it fits already, or without a canvas to measure with.
+String MinimizeName(const String& fileName, TCanvas* canvas, int maxWidth);
 
 }  // namespace Qmstrlib

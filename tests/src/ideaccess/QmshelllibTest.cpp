@@ -1,5 +1,7 @@
 #include "ideaccess/Qmshelllib.h"
 
+#include "vcl/Graphics.h"
+#include "vcl/ImgList.h"
 #include "win/ComObj.h"
 #include "win/ShellService.h"
 
@@ -100,6 +102,51 @@ TEST_F(QmshelllibTest, IsFolderAsksTheShellAndFailsSafe) {
   // A list that is no longer live: the shell refuses it, and that is no folder.
   EXPECT_FALSE(Qmshelllib::IsFolder(desktop.get(), folder));
   ShlObj::ILFree(file);
+}
+
+TEST_F(QmshelllibTest, TheSystemImageListIsSharedNotOwned) {
+  TImageList list(nullptr);
+  Qmshelllib::SetSysImageList(&list);
+  EXPECT_TRUE(list.GetShareImages());
+  EXPECT_EQ(list.GetHandle(), TModelShellService::SystemImageList());
+  EXPECT_EQ(Shell->GetCalls().back().ToString(), "SHGetFileInfo(\"\", 0x0, 0x4001)");
+  Qmshelllib::SetSysImageList(nullptr);
+}
+
+TEST_F(QmshelllibTest, IconsOfAFileTypeAndOfAFile) {
+  std::unique_ptr<TIcon> type(Qmshelllib::GetExtAssocIcon(".cpp"));
+  ASSERT_NE(type->GetHandle(), nullptr);
+  EXPECT_EQ(Windows::GetIconData(type->GetHandle())->Source, "shell:.cpp small");
+  EXPECT_EQ(Shell->GetCalls().back().ToString(), "SHGetFileInfo(\"/FileTest.cpp\", 0x80, 0x111)");
+
+  std::unique_ptr<TIcon> file(Qmshelllib::GetFileAssocIcon(File));
+  ASSERT_NE(file->GetHandle(), nullptr);
+  EXPECT_EQ(Windows::GetIconData(file->GetHandle())->Source, File);
+
+  std::unique_ptr<TIcon> missing(Qmshelllib::GetFileAssocIcon(Dir + "/missing.cpp"));
+  EXPECT_TRUE(missing->GetEmpty());
+
+  // A name far longer than the platform's old path limit reaches the shell whole.
+  String deep = Dir;
+  for (int i = 0; i < 8; ++i) deep += "/folder-with-a-rather-long-name-" + std::to_string(i);
+  std::filesystem::create_directories(deep);
+  const String longName = deep + "/Unit1.cpp";
+  std::ofstream(longName) << "x";
+  ASSERT_GT(longName.size(), 300u);
+  std::unique_ptr<TIcon> far(Qmshelllib::GetFileAssocIcon(longName));
+  ASSERT_NE(far->GetHandle(), nullptr);
+  EXPECT_EQ(Windows::GetIconData(far->GetHandle())->Source, longName);
+}
+
+TEST_F(QmshelllibTest, DisplayNameToPIDLParsesAbsolutePathsAndRaisesOtherwise) {
+  PItemIDList list = Qmshelllib::DisplayNameToPIDL(File);
+  String path;
+  EXPECT_TRUE(ShlObj::SHGetPathFromIDList(list, path));
+  EXPECT_EQ(path, File);
+  ShlObj::ILFree(list);
+  EXPECT_THROW(Qmshelllib::DisplayNameToPIDL(Dir + "/missing.cpp"), EOleSysError);
+  EXPECT_THROW(Qmshelllib::DisplayNameToPIDL("relative/name"), EOleSysError);
+  EXPECT_THROW(Qmshelllib::DisplayNameToPIDL("/bad\xFF"), EConvertError);
 }
 
 }  // namespace

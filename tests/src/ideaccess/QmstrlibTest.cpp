@@ -2,6 +2,7 @@
 
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
+#include "vcl/Graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,38 @@ TEST(Qmstrlib, CutFirstDirectoryWalksDownThePath) {
     CutFirstDirectory(p);
     EXPECT_EQ(p, expected) << path;
   }
+}
+
+// The model's default font is 6 pixels a character.
+TEST(Qmstrlib, MinimizeNameGivesWayFolderByFolder) {
+  TCanvas canvas;
+  struct Row {
+    const char* Name;
+    int Width;
+    const char* Result;
+  };
+  const Row rows[] = {
+      {"C:/Program/Borland/Projects/Unit1.cpp", 222, "C:/Program/Borland/Projects/Unit1.cpp"},
+      {"C:/Program/Borland/Projects/Unit1.cpp", 221, "C:/.../Borland/Projects/Unit1.cpp"},
+      {"C:/Program/Borland/Projects/Unit1.cpp", 198, "C:/.../Borland/Projects/Unit1.cpp"},
+      {"C:/Program/Borland/Projects/Unit1.cpp", 197, "C:/.../Projects/Unit1.cpp"},
+      {"C:/Program/Borland/Projects/Unit1.cpp", 149, "C:/.../Unit1.cpp"},
+      {"C:/Program/Borland/Projects/Unit1.cpp", 95, ".../Unit1.cpp"},
+      {"C:/Program/Borland/Projects/Unit1.cpp", 77, "Unit1.cpp"},
+      {"C:/Program/Borland/Projects/Unit1.cpp", 1, "Unit1.cpp"},
+      {"/home/user/Unit1.cpp", 119, "/.../user/Unit1.cpp"},
+      {"/home/user/Unit1.cpp", 113, "/.../Unit1.cpp"},
+      {"/home/user/Unit1.cpp", 83, ".../Unit1.cpp"},
+      {"/home/user/Unit1.cpp", 77, "Unit1.cpp"},
+      {"Unit1.cpp", 1, "Unit1.cpp"},
+      {"", 0, ""},
+  };
+  for (const Row& r : rows) EXPECT_EQ(MinimizeName(r.Name, &canvas, r.Width), r.Result) << r.Width;
+  EXPECT_EQ(MinimizeName("/a/b.cpp", nullptr, 1), "/a/b.cpp");
+  // The canvas's own font measures: bold characters are a pixel wider.
+  EXPECT_EQ(MinimizeName("/home/user/Unit1.cpp", &canvas, 120), "/home/user/Unit1.cpp");
+  canvas.GetFont()->SetStyle({fsBold});
+  EXPECT_EQ(MinimizeName("/home/user/Unit1.cpp", &canvas, 120), "/.../Unit1.cpp");
 }
 
 TEST(Qmstrlib, MergeStringListTakesBsValuesAndAppendsItsNewLines) {

@@ -1,5 +1,6 @@
 #include "ideaccess/Qmsyslib.h"
 
+#include "vcl/ExtCtrls.h"
 #include "win/ShellService.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,28 @@ TEST_F(QmsyslibTest, KillProcessByWindowEndsTheWindowsProcess) {
   Qmsyslib::KillProcessByWindow(const_cast<TExplorerWindow*>(window.get()));
   EXPECT_TRUE(Shell->GetExplorerWindows().empty());
   EXPECT_FALSE(window->Open);
+}
+
+TEST(Qmsyslib, DelayLetsTheClockAndItsTimersRun) {
+  const Int64 start = Windows::ClockNow();
+  Qmsyslib::Delay(0);
+  EXPECT_EQ(Windows::ClockNow(), start);
+
+  int ticks = 0;
+  TTimer timer(nullptr);
+  timer.SetInterval(30);
+  timer.SetOnTimer([&](TObject*) { ++ticks; });
+  timer.SetEnabled(true);
+  Qmsyslib::Delay(100);
+  EXPECT_EQ(Windows::ClockNow(), start + 100);
+  EXPECT_EQ(ticks, 3);
+  timer.SetEnabled(false);
+
+  // Across the wrap of the 32-bit tick count.
+  const Int64 nearWrap = (Int64{1} << 32) * ((Windows::ClockNow() >> 32) + 1) - 40;
+  Windows::SetClock(nearWrap);
+  Qmsyslib::Delay(100);
+  EXPECT_EQ(Windows::ClockNow(), nearWrap + 100);
 }
 
 }  // namespace
