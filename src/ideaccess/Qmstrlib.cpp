@@ -36,6 +36,8 @@ int LeadingBlanks(std::string_view s) {
 
 // The folder marker that a cut puts in place of the folders it removed.
 constexpr std::string_view FolderMarker = ".../";
+// A folder part that is the marker alone, after the root.
+constexpr std::string_view RootFolderMarker = "/.../";
 
 // A name as a key: folded to lower case (A to Z) unless the list compares case-sensitively.
 String NameKey(std::string_view name, bool caseSensitive) {
@@ -238,10 +240,9 @@ String MinimizeName(const String& fileName, TCanvas* canvas, int maxWidth) {
   }
   // Each cut after the first takes a folder away, so the loop ends.
   String result = fileName;
-  const String rootMarker = "/" + String(FolderMarker);
   while (!drive.empty() || !folder.empty()) {
     if (canvas->TextWidth(result) <= maxWidth) break;
-    if (folder == rootMarker) {
+    if (folder == RootFolderMarker) {
       drive.clear();
       folder = FolderMarker;
     } else if (folder.empty()) {

@@ -15,7 +15,10 @@ namespace {
 
 String Lines(const TStrings* list) {
   String s;
-  for (int i = 0; i < list->GetCount(); ++i) s += (i ? "|" : "") + list->Get(i);
+  for (int i = 0; i < list->GetCount(); ++i) {
+    if (i) s += '|';
+    s += list->Get(i);
+  }
   return s;
 }
 
