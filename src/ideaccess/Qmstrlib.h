@@ -37,8 +37,9 @@ int LeftSpaceCount(const String& text);
 // empty text.
 int MostLeftSpaceCount(const String& text);
 
-// ---- Building texts ------------------------------------------------------------------------------
-// `count` blanks; "" for a count of 0 or less.
+// ---- Building texts
+// ------------------------------------------------------------------------------ `count` blanks; ""
+// for a count of 0 or less.
 String BlankStr(int count);
 // The text with every occurrence of `part` removed, ignoring case; unchanged for an empty part.
 String RemoveStr(const String& text, const String& part);
