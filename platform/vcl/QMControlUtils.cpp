@@ -1,0 +1,85 @@
+#include "vcl/QMControlUtils.h"
+
+namespace QMControlUtils {
+
+bool HandlerAlive(const TMethod& handler) {
+  if (handler.IsEmpty()) return false;
+  auto* c = dynamic_cast<TComponent*>(handler.DataObject());
+  return !c || !IsDestroying(c);
+}
+
+String Utf8(unsigned cp) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+  String s;
+  if (cp < 0x80) {
+    s += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    s += static_cast<char>(0xC0 | (cp >> 6));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    s += static_cast<char>(0xE0 | (cp >> 12));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (cp >> 18));
+    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return s;
+}
+
+std::vector<String> SplitLines(const String& text) {
+  std::vector<String> lines;
+  String current;
+  bool pending = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(current);
+      current.clear();
+      pending = false;
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      current += c;
+      pending = true;
+    }
+  }
+  if (pending) lines.push_back(current);
+  return lines;
+}
+
+namespace {
+int Fold(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+}  // namespace
+
+int CompareText(const String& a, const String& b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    int d = Fold(static_cast<unsigned char>(a[i])) - Fold(static_cast<unsigned char>(b[i]));
+    if (d != 0) return d;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return 0;
+}
+
+int CompareNatural(const String& a, const String& b) {
+  int d = CompareText(a, b);
+  if (d != 0) return d;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x == y) continue;
+    // Same letter in other case: the lower-case one first.
+    return (x >= 'a' && x <= 'z') ? -1 : 1;
+  }
+  return 0;
+}
+
+String Format1(const char* format, int value) {
+  String f(format);
+  std::size_t p = f.find("%d");
+  if (p == String::npos) return f;
+  return f.substr(0, p) + std::to_string(value) + f.substr(p + 2);
+}
+
+}  // namespace QMControlUtils
