@@ -205,8 +205,10 @@ class TBrush : public TGraphicsObject {
 // metric:
 //   - a character is one Unicode code point of the UTF-8 text; a line break counts like any
 //     other character (TextWidth measures one line);
-//   - every character is CharWidth wide, twice that for East Asian wide characters (code
-//     points from U+1100 to U+115F and from U+2E80 on, but for U+FF61..U+FFDC);
+//   - every character is CharWidth wide, twice that for East Asian wide characters (U+1100..
+//     U+115F, U+2E80..U+A4CF, U+AC00..U+D7A3, U+F900..U+FAFF, U+FE30..U+FE4F, U+FF00..U+FF60,
+//     U+FFE0..U+FFE6, U+20000..U+3FFFD); a byte that does not start a valid UTF-8 sequence
+//     counts as one character;
 //   - CharWidth = (|Height| + 1) / 2 for a plain font, one more for a bold one (so the default
 //     "MS Sans Serif" of 8 points, Height -11, gives 6 pixels per character);
 //   - TextHeight = |Height| + |Height| / 5 (13 for the default font), whatever the text.
@@ -317,32 +319,38 @@ class TBitmap : public TGraphic {
 };
 
 // An icon: the bytes of a ".ico" file (its directory checked; the size of its first image), and
-// a handle. A handle given with SetHandle (from LoadIcon, ExtractIcon) is the icon's; the image
-// bytes are kept beside it for image lists and copies. Icons are 32 by 32 unless the bytes say
-// otherwise.
+// a handle of the model (win/Windows.h). The icon owns its handle: SetHandle takes one over
+// (from LoadIcon, ExtractIcon, CopyIcon) together with the bytes the handle holds, and the icon
+// destroys it when it is freed or given another (a shared icon from LoadIcon is left alone by
+// DestroyIcon). GetHandle makes a handle from the bytes when there is none yet. Copies (Assign)
+// get their own handle. Icons are 32 by 32 unless the bytes say otherwise.
 class TIcon : public TGraphic {
   QM_CLASS(TIcon, TGraphic)
  public:
   TIcon() = default;
+  ~TIcon() override;
   void Assign(TPersistent* source) override;
   bool GetEmpty() const override { return FHandle == nullptr && FData.empty(); }
   int GetWidth() const override { return FWidth; }
+  // An icon's size comes from its image: EInvalidGraphicOperation "Cannot change the size of an
+  // icon", as the class library raises.
   void SetWidth(int width) override;
   int GetHeight() const override { return FHeight; }
   void SetHeight(int height) override;
   void LoadFromStream(TStream* stream) override;
   void SaveToStream(TStream* stream) override;
 
-  HICON GetHandle() const noexcept { return FHandle; }
+  HICON GetHandle() const;
   void SetHandle(HICON h);
-  // Gives the handle up: the icon no longer refers to it.
+  // Gives the handle up: the icon no longer refers to it and the caller owns it.
   HICON ReleaseHandle() noexcept;
   const std::vector<Byte>& GetData() const noexcept { return FData; }
   // Takes image bytes as they are (a resource's, a file's); checked like LoadFromStream.
   void SetData(std::vector<Byte> data);
 
  private:
-  HICON FHandle = nullptr;
+  void FreeHandle() noexcept;
+  mutable HICON FHandle = nullptr;
   std::vector<Byte> FData;
   int FWidth = 32;
   int FHeight = 32;
