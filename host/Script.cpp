@@ -231,6 +231,9 @@ struct TScriptRunner::TDialogScript {
   std::vector<TCommand> Steps;
   std::size_t Next = 0;
   TCustomForm* Form = nullptr;  // the form it answers, once that form showed
+  // Set once the form's modal result is set or the steps are used up: the block answers that
+  // form no more (another form of the class may come at the same address).
+  bool Done = false;
 };
 
 struct TScriptRunner::TCommandSpec {
@@ -344,7 +347,6 @@ TScriptRunner::~TScriptRunner() {
   QMHostHooks::Hooks().MessageBox = nullptr;
   QMHostHooks::Hooks().ModalStep = nullptr;
   FIDE.SetOutput(nullptr);
-  for (TDialogScript* d : FDialogs) delete d;
 }
 
 String TScriptRunner::Home(const String& text) const {
@@ -583,7 +585,7 @@ void TScriptRunner::CmdDialog(TCommand& c) {
     }
     dialog->Steps.push_back(std::move(step));
   }
-  FDialogs.push_back(dialog.release());
+  FDialogs.push_back(std::move(dialog));
 }
 
 void TScriptRunner::CmdPrint(TCommand& c) {
@@ -737,17 +739,20 @@ int TScriptRunner::AnswerMessageBox(const QMHostHooks::TMessageBoxRequest& reque
 
 bool TScriptRunner::ModalStep(TCustomForm* form) {
   auto bound = std::find_if(FDialogs.begin(), FDialogs.end(),
-                            [form](TDialogScript* d) { return d->Form == form; });
+                            [form](const auto& d) { return d->Form == form && !d->Done; });
   if (bound == FDialogs.end()) {
-    bound = std::find_if(FDialogs.begin(), FDialogs.end(), [form](TDialogScript* d) {
+    bound = std::find_if(FDialogs.begin(), FDialogs.end(), [form](const auto& d) {
       return !d->Form && SameText(d->ClassName, form->ClassName());
     });
     if (bound == FDialogs.end()) return false;
     (*bound)->Form = form;
     Emit("modal " + form->ClassName() + " " + Quoted(form->GetCaption()));
   }
-  TDialogScript* dialog = *bound;
-  if (dialog->Next >= dialog->Steps.size()) return false;
+  TDialogScript* dialog = bound->get();
+  if (dialog->Next >= dialog->Steps.size()) {
+    dialog->Done = true;
+    return false;
+  }
   TCommand& step = dialog->Steps[dialog->Next++];
   const TCommandSpec* spec = FindSpec(DialogCommands, step.Words[0]);
   TCustomForm* outer = std::exchange(FDialogForm, form);
@@ -760,12 +765,14 @@ bool TScriptRunner::ModalStep(TCustomForm* form) {
       FPendingLine = step.Line;
     }
     dialog->Next = dialog->Steps.size();
+    dialog->Done = true;
     return false;
   } catch (...) {
     FDialogForm = outer;
     throw;
   }
   FDialogForm = outer;
+  if (form->GetModalResult() != mrNone) dialog->Done = true;
   return true;
 }
 
@@ -773,7 +780,7 @@ void TScriptRunner::EndDialogs() {
   // A modal loop ends within the command that started it: the dialogs that found their form
   // are done when the command ends.
   for (auto it = FDialogs.begin(); it != FDialogs.end();) {
-    TDialogScript* d = *it;
+    TDialogScript* d = it->get();
     if (!d->Form) {
       ++it;
       continue;
@@ -781,7 +788,6 @@ void TScriptRunner::EndDialogs() {
     if (d->Next < d->Steps.size())
       Emit("warning: dialog " + d->ClassName + " (line " + IntToStr(d->Line) + ") closed with " +
            IntToStr(static_cast<int>(d->Steps.size() - d->Next)) + " steps left");
-    delete d;
     it = FDialogs.erase(it);
   }
 }

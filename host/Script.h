@@ -27,6 +27,7 @@
 
 #include <deque>
 #include <iosfwd>
+#include <memory>
 #include <vector>
 
 class TAddinLoader;
@@ -123,7 +124,7 @@ class TScriptRunner {
   String FLastOutput;
   bool FQuit = false;
   std::deque<int> FAnswers;
-  std::deque<TDialogScript*> FDialogs;
+  std::deque<std::unique_ptr<TDialogScript>> FDialogs;
   TCustomForm* FDialogForm = nullptr;  // the form of the dialog step running, if any
   // A failure met inside a modal loop, raised once the command that started the loop returns.
   String FPendingFailure;

@@ -78,9 +78,14 @@ class TTestCommands : public TObject {
     Answers.push_back(Application->MessageBox("Sure?", "Warning", MB_OKCANCEL));
   }
   void ShowDialog(TObject*) {
-    TTestDialog dialog(Application);
-    Results.push_back(dialog.ShowModal());
-    MaxLengths.push_back(dialog.edtName->GetMaxLength());
+    auto dialog = std::make_unique<TTestDialog>(Application);
+    Results.push_back(dialog->ShowModal());
+    MaxLengths.push_back(dialog->edtName->GetMaxLength());
+  }
+  // Two dialogs of one class, one after the other (the second often takes the first's memory).
+  void ShowTwoDialogs(TObject* sender) {
+    ShowDialog(sender);
+    ShowDialog(sender);
   }
   void OpenMenu(TObject*) { ++Opened; }
   std::vector<int> Answers;
@@ -110,6 +115,7 @@ class ScriptTest : public testing::Test {
     };
     add("TestAskCommand", "Ctrl+Alt+B", &TTestCommands::Ask);
     add("TestDialogCommand", "Ctrl+Alt+D", &TTestCommands::ShowDialog);
+    add("TestTwoDialogsCommand", "Ctrl+Alt+E", &TTestCommands::ShowTwoDialogs);
   }
   ~ScriptTest() override { Runner.Shutdown(); }
 
@@ -266,6 +272,16 @@ TEST_F(ScriptTest, DialogBlocksAnswerTheNextModalFormOfTheirClass) {
   // The second dialog had no block: it closed with mrCancel.
   EXPECT_EQ(Commands.Results, (std::vector<int>{mrOk, mrCancel}));
   EXPECT_EQ(Commands.MaxLengths[0], 5);
+
+  // Two blocks answer two dialogs shown by one command, in order.
+  Commands.Results.clear();
+  EXPECT_EQ(Run("dialog TTestDialog\nclick btnOK\nend\n"
+                "dialog TTestDialog\nset edtName.MaxLength 7\nclick btnOK\nend\n"
+                "key Ctrl+Alt+E\n"),
+            0)
+      << Err.str();
+  EXPECT_EQ(Commands.Results, (std::vector<int>{mrOk, mrOk}));
+  EXPECT_EQ(Commands.MaxLengths.back(), 7);
 
   struct Case {
     const char* Step;
