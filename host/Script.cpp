@@ -306,6 +306,21 @@ const TScriptRunner::TCommandSpec TScriptRunner::DialogCommands[] = {
 };
 
 namespace {
+constexpr const char* OutputHelp[] = {
+    "print menu      <index> \"<caption>\" name=<name> shortcut=\"<text>\" enabled|disabled",
+    "                visible|hidden [checked] [action=<action>] [items=<count>]",
+    "print actions   <index> \"<caption>\" name=<name> category=\"<category>\" "
+    "shortcut=\"<text>\"",
+    "                enabled|disabled visible|hidden [checked] image=<index>",
+    "print registry  [ROOT\\path] then \"name\"=value lines, then the sub-keys; or no key ...",
+    "print calls     one shell or help call per line, or (no calls)",
+    "message boxes   message box \"<caption>\" [<buttons>]: <text>, then answered <button>",
+    "modal forms     modal <class> \"<caption>\" when a dialog block takes the form",
+    "IDE commands    ide: <name of the action or menu item>",
+    "exceptions      error: <message>     notes of the IDE: warning: ...",
+    "paths           the home folder is shown as <home>",
+};
+
 template <std::size_t N>
 const auto* FindSpec(const auto(&table)[N], const String& name) {
   for (const auto& spec : table)
@@ -330,6 +345,8 @@ String TScriptRunner::CommandHelp() {
   list(PrintCommands, "print ");
   out << "Steps of a dialog block:\n";
   list(DialogCommands, "");
+  out << "Output (expect looks at the output of the last command that printed anything):\n";
+  for (const char* line : OutputHelp) out << "  " << line << '\n';
   return out.str();
 }
 
