@@ -139,19 +139,20 @@ TEST_F(LoaderTest, FailuresAreShown) {
   }
 }
 
-// What the add-in leaves behind is taken back before its code goes, with a warning.
+// What the add-in leaves behind can no longer reach its code once it goes: an action it made stays
+// in the IDE (its class and virtual table are the class library's), but the handlers bound to the
+// add-in are cleared, with a warning.
 TEST_F(LoaderTest, LeftoversAreTakenBackAtUnload) {
   Start(6);
   SetMode("leave-behind");
   ASSERT_TRUE(Loader->Load(TestAddin(6)));
   Loader->Unload();
-  EXPECT_EQ(Host->IDE->FindAction("TestAddinCommand"), nullptr);
-  EXPECT_EQ(Host->IDE->FindMenuItem({"Tools", "Test Command"}), nullptr);
-  EXPECT_TRUE(Printed(
-      Host->Printed,
-      "warning: unload found TestAddinCommand (TAction), made by the add-in, in the IDE; freed"));
+  TAction* left = dynamic_cast<TAction*>(Host->IDE->FindAction("TestAddinCommand"));
+  ASSERT_NE(left, nullptr);
+  EXPECT_TRUE(left->GetOnExecute().IsEmpty());
+  EXPECT_TRUE(Printed(Host->Printed, "warning: unload found OnExecute of TestAddinCommand"));
   // Pressing its shortcut now reaches no code of the gone library.
-  EXPECT_FALSE(Host->IDE->PressShortCut(Menus::TextToShortCut("Ctrl+Alt+T")));
+  Host->IDE->PressShortCut(Menus::TextToShortCut("Ctrl+Alt+T"));
   EXPECT_EQ(Log().back(), "final A");
 }
 
