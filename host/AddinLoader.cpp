@@ -47,9 +47,11 @@ bool ClassInModule(const TObject* obj, HMODULE module) {
   return Windows::ModuleOfAddress(table) == module;
 }
 
+// Whether a handler would run the module's code. Its bound object is not touched: the module's
+// units may have freed it already.
 bool MethodInModule(const TMethod& m, HMODULE module) {
   if (m.IsEmpty()) return false;
-  if (ClassInModule(m.DataObject(), module)) return true;
+  if (Windows::ModuleOfAddress(m.Invoker()) == module) return true;
   // A closure bound to a member function holds the function's address in its first word
   // (a virtual member holds a small vtable offset, which lies in no module).
   const void* code = nullptr;
@@ -187,6 +189,15 @@ void TAddinLoader::Unload() {
   }
   // Messages the add-in posted (a form's Release, say) are delivered while its code is there.
   Application->ProcessMessages();
+  // The units finalize first, so what they take back themselves is not reported; FreeLibrary
+  // below then has no unit left to finalize.
+  if (FARPROC finalize = Windows::GetProcAddress(FModule, Windows::UnitFinalizationEntry)) {
+    try {
+      reinterpret_cast<void (*)()>(finalize)();
+    } catch (...) {
+      FIDE.ShowCurrentException();
+    }
+  }
   TakeBackLeftovers();
 
   HMODULE module = std::exchange(FModule, nullptr);

@@ -431,6 +431,9 @@ class TMethod {
   // Identity of the member function (Delphi's Code), comparable with TPublishedMethod::Code.
   const unsigned char* Code() const noexcept { return FCode; }
   bool HasCode() const noexcept { return FThunk != nullptr; }
+  // The code that calls the closure (instantiated where the closure was made): tells which
+  // library a handler belongs to without touching its bound object.
+  const void* Invoker() const noexcept { return FThunk; }
   bool IsEmpty() const noexcept { return FThunk == nullptr; }
   explicit operator bool() const noexcept { return FThunk != nullptr; }
   const std::type_info& Signature() const noexcept { return *FSignature; }
