@@ -157,8 +157,9 @@ inline constexpr const char* UnitInitializationEntry = "QMInitializeUnits";
 inline constexpr const char* UnitFinalizationEntry = "QMFinalizeUnits";
 
 // Initializes units[0..count) in order and counts them in `initialized`. When a unit raises, the
-// units already initialized are finalized in reverse (their own exceptions are dropped),
-// `initialized` returns to 0 and the exception goes on to the caller. A list already initialized
+// units initialized before it are finalized in reverse (their own exceptions are dropped; the
+// raising unit, not initialized, is not finalized), `initialized` returns to 0 and the exception
+// goes on to the caller. A list already initialized
 // is left as it is. Tests that link a library's units directly call this with the list.
 void InitializeUnits(const TUnitEntry* units, std::size_t count, std::size_t& initialized);
 // Finalizes the `initialized` first units in reverse and sets `initialized` to 0. Every unit's

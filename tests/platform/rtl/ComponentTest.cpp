@@ -167,8 +167,8 @@ TEST(ComponentNames, UniqueAmongAnOwnersComponentsIgnoringCase) {
       {0, "Button1", ""},
       {1, "button1", "A component named button1 already exists"},
       {0, "BUTTON1", ""},  // the same component may change the case of its name
-      {1, "1abc", "''1abc'' is not a valid component name"},
-      {1, "a b", "''a b'' is not a valid component name"},
+      {1, "1abc", "'1abc' is not a valid component name"},
+      {1, "a b", "'a b' is not a valid component name"},
       {1, "", ""},
       {0, "", ""},  // any number of components may have no name
       {1, "_x9", ""},
