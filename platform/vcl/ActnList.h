@@ -133,6 +133,7 @@ class TContainedAction : public TBasicAction {
 
  private:
   friend class TCustomActionList;
+  friend class TCustomAction;
   TCustomActionList* FActionList = nullptr;
   String FCategory;
 };
@@ -257,8 +258,8 @@ class TCustomActionList : public TComponent {
   // OnExecute/OnUpdate of the list, offered every action of it first.
   virtual bool ExecuteAction(TBasicAction* action);
   virtual bool UpdateAction(TBasicAction* action);
-  // Runs the first enabled action (in list order) whose shortcut is `shortCut`; true when one
-  // ran.
+  // Executes the first action (in list order) whose shortcut is `shortCut` and answers what its
+  // Execute answers (false for a disabled one); false when none holds it.
   virtual bool IsShortCut(TShortCut shortCut);
   // The idle update of every action in the list, in list order.
   void UpdateActions();
@@ -273,6 +274,7 @@ class TCustomActionList : public TComponent {
 
  protected:
   friend class TContainedAction;
+  friend class TCustomAction;
   virtual void AddAction(TContainedAction* action);
   virtual void RemoveAction(TContainedAction* action);
   virtual void Change();

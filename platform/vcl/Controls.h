@@ -27,6 +27,7 @@
 #include "vcl/Graphics.h"
 #include "vcl/Messages.h"
 
+#include <memory>
 #include <vector>
 
 class TControl;
@@ -339,6 +340,8 @@ class TControl : public TComponent {
  protected:
   friend class TWinControl;
   friend class TControlActionLink;
+  friend class TBaseDragControlObject;
+  friend struct DragAccess;
   void Notification(TComponent* component, TOperation operation) override;
   void Loaded() override;
 
@@ -408,6 +411,9 @@ class TControl : public TComponent {
   TStartDragEvent FOnStartDrag;
   TEndDragEvent FOnEndDrag;
   TContextPopupEvent FOnContextPopup;
+  // False once the control is freed: what runs a handler that may free the control checks it
+  // before touching the control again.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -434,7 +440,8 @@ class TWinControl : public TControl {
   // Sends a message to every child (Perform), stopping when one sets a non-zero Result.
   void Broadcast(TMessage& message);
 
-  // The window of the model: made on first use from CreateParams.
+  // The window of the model: made on first use from CreateParams. (The class library lays out
+  // children only once a window exists; the model lays them out at once, window or not.)
   HWND GetHandle();
   bool HandleAllocated() const noexcept { return FHandle != nullptr; }
   void HandleNeeded() { GetHandle(); }
@@ -501,8 +508,10 @@ class TWinControl : public TControl {
   void MainWndProc(TMessage& message);
   virtual void AlignControls(TControl* control, TRect& rect);
   virtual void AdjustClientRect(TRect& rect);
-  // Key handling: the form's KeyPreview first, then KeyDown/KeyPress/KeyUp and their events.
-  // Each answers true when the key was swallowed (set to 0).
+  // Key handling: KeyDown/KeyUp/KeyPress run the events. DoKeyDown/DoKeyUp/DoKeyPress offer
+  // the key to the form first when its KeyPreview is on, then to the control; each answers true
+  // when the key was swallowed (set to 0), and otherwise leaves the (possibly changed) key in
+  // the message for DefaultHandler.
   virtual void KeyDown(Word& key, TShiftState shift);
   virtual void KeyUp(Word& key, TShiftState shift);
   virtual void KeyPress(char& key);
@@ -521,7 +530,7 @@ class TWinControl : public TControl {
   int FAlignLevel = 0;
   bool FAlignPending = false;
   bool FTabStop = false;
-  int FTabOrder = -1;
+  std::vector<TWinControl*> FTabList;  // the windowed children in tab order
   bool FCtl3D = true;
   bool FParentCtl3D = true;
   TKeyEvent FOnKeyDown;

@@ -26,6 +26,7 @@
 #include "vcl/Menus.h"
 #include "vcl/Messages.h"
 
+#include <memory>
 #include <vector>
 
 class TCustomForm;
@@ -123,9 +124,11 @@ bool FindFormResource(const String& className, String& text);
 
 // Reads the layouts of `instance`'s class chain, from the first ancestor below `rootAncestor`
 // that has one down to the instance's own class, into `instance` (the component stream reader
-// creates the owned components and sets the properties), then binds the fields by name: a
-// field whose component is missing stays null; one whose component is of another class raises
-// EInvalidCast. Answers false when no class of the chain has a layout.
+// creates the owned components and sets the properties), then binds the fields by name. A
+// field whose component is missing, or of another class, raises EReadError ("Component %s not
+// found", "Component %s is not a %s"): a layout that does not fit its class is a fault found at
+// once, not a null pointer met later. Answers false (nothing read) when no class of the chain
+// has a layout.
 bool InitInheritedComponent(TComponent* instance, TClass rootAncestor,
                             std::initializer_list<TFieldBinding> fields);
 
@@ -201,7 +204,12 @@ class TCustomForm : public TScrollingWinControl {
   void SetActiveControl(TWinControl* control);
   void FocusControl(TWinControl* control);
   void SetFocus() override;
+  // Moves the focus: CM_EXIT to the control that had it, CM_ENTER to the new one (OnExit,
+  // OnEnter). The model tells only these two controls, not their parents.
   bool SetFocusedControl(TWinControl* control);
+  // A control that leaves the form (or is freed) gives up the focus and the active control.
+  void DefocusControl(TWinControl* control, bool removing);
+  TWinControl* GetFocusedControl() const noexcept { return FFocusedControl; }
 
   // Shortcuts: OnShortCut, the main menu, then the action lists the form owns; true when one
   // of them ran a command.
@@ -271,10 +279,13 @@ class TCustomForm : public TScrollingWinControl {
   friend class TApplication;
   friend class TScreen;
   void CloseModal();
+  void SelectFirst();
   TModalResult FModalResult = mrNone;
   TFormState FFormState;
   bool FActive = false;
   TWinControl* FActiveControl = nullptr;
+  TWinControl* FFocusedControl = nullptr;
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   TFormBorderStyle FBorderStyle = bsSizeable;
   TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
   TFormStyle FFormStyle = fsNormal;
@@ -460,7 +471,7 @@ class TApplication : public TComponent {
 
   // A message box: the host's answer (QMHostHooks), or, unanswered, the box's default button
   // (reported to the host). The answer is one of IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE,
-  // IDYES, IDNO, always one of the box's own buttons. The caption defaults to the title.
+  // IDYES, IDNO, always one of the box's own buttons (an unknown button set counts as MB_OK).
   int MessageBox(const String& text, const String& caption, UINT flags = MB_OK);
 
   // Shortcuts: the active form's IsShortCut, then the main form's.

@@ -205,8 +205,10 @@ class TBrush : public TGraphicsObject {
 // metric:
 //   - a character is one Unicode code point of the UTF-8 text; a line break counts like any
 //     other character (TextWidth measures one line);
-//   - every character is CharWidth wide, twice that for East Asian wide characters (code
-//     points from U+1100 to U+115F and from U+2E80 on, but for U+FF61..U+FFDC);
+//   - every character is CharWidth wide, twice that for East Asian wide characters (U+1100..
+//     U+115F, U+2E80..U+A4CF, U+AC00..U+D7A3, U+F900..U+FAFF, U+FE30..U+FE4F, U+FF00..U+FF60,
+//     U+FFE0..U+FFE6, U+20000..U+3FFFD); a byte that does not start a valid UTF-8 sequence
+//     counts as one character;
 //   - CharWidth = (|Height| + 1) / 2 for a plain font, one more for a bold one (so the default
 //     "MS Sans Serif" of 8 points, Height -11, gives 6 pixels per character);
 //   - TextHeight = |Height| + |Height| / 5 (13 for the default font), whatever the text.

@@ -292,16 +292,17 @@ class TPopupMenu : public TMenu {
 
 // The class library's popup list: the list of every popup menu that exists (in creation order)
 // and one window of the model that owns the popup menus' loops. Its window procedure (replaceable
-// through Windows::SetWindowProc on GetWindow()) receives WM_ENTERMENULOOP and WM_EXITMENULOOP
-// for every popup shown, and WM_COMMAND, which it hands to the popup menus in turn
-// (DispatchCommand) until one takes it. The window exists while the list holds a menu; replacing
-// the window's procedure while it exists is the way to watch popup menus.
+// through Windows::SetWindowProc on GetWindow()) receives, for every popup shown,
+// WM_ENTERMENULOOP, WM_INITMENUPOPUP (which runs the menu's item updates), WM_EXITMENULOOP and
+// the chosen item's WM_COMMAND, which it hands to the popup menus in turn (DispatchCommand)
+// until one takes it. The model's choice: the window is made on first use and kept for the life
+// of the list (the class library frees it while no popup menu exists), so a procedure installed
+// before the first popup menu is made stays in place.
 class TPopupList : public TList {
   QM_CLASS(TPopupList, TList)
  public:
   TPopupList();
   ~TPopupList() override;
-  // The list window; made on first use (a replaced procedure stays as long as the window).
   HWND GetWindow();
   void Add(TPopupMenu* menu);
   void Remove(TPopupMenu* menu);

@@ -65,6 +65,15 @@ THooks& Hooks();
 // Reports a line through the Report hook (nothing when it is empty).
 void Report(const String& line);
 
+// Asks the MessageBox hook for the answer to `request`; an answer the request does not offer,
+// or none, gives its default button, reported as "<kind> "<caption>": <text> -> <answer>
+// (unanswered)". Used by Application->MessageBox ("message box") and MessageDlg ("message
+// dialog").
+int AnswerMessageBox(const TMessageBoxRequest& request, const char* kind);
+// The name of an answer ("OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No", "All",
+// "No to All", "Yes to All"), or its number as text.
+String AnswerName(int answer);
+
 // Installs hooks for a scope and puts the previous ones back when it ends (for tests).
 class TScope {
  public:
