@@ -1,5 +1,7 @@
 #include "rtl/Filer.h"
 
+#include "rtl/SysUtils.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -44,17 +46,6 @@ String Subst(const char* fmt, std::initializer_list<String> args) {
     }
   }
   return out;
-}
-
-bool SameText(const String& a, const String& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 bool IsIdentStart(char c) {
@@ -280,7 +271,7 @@ bool IsComponentClass(TClass cls) {
 const TPublishedMethod* FindPublishedMethod(TClass cls, const String& name) {
   for (TClass c = cls; c; c = c->Parent)
     for (const TPublishedMethod& m : c->OwnMethods())
-      if (SameText(m.Name, name)) return &m;
+      if (SysUtils::SameText(m.Name, name)) return &m;
   return nullptr;
 }
 
@@ -726,7 +717,7 @@ TComponent* TReader::ReadRoot(TComponent* root, bool signature) {
     root->SetComponentStateFlag(csReading, true);
     if (created) {
       AsReadError([&] { root->SetName(name); });
-    } else if (!name.empty() && !SameText(root->GetName(), name)) {
+    } else if (!name.empty() && !SysUtils::SameText(root->GetName(), name)) {
       // Another component of the instance's owner may carry the name already (a second
       // instance of one form): the class library then numbers the new one.
       String unique = name;
@@ -1010,8 +1001,8 @@ TComponent* TReader::FindReference(const String& name) const {
   std::size_t dot = name.find('.');
   String first = name.substr(0, dot);
   TComponent* c = FRoot->FindComponent(first);
-  if (!c && SameText(first, "Owner")) c = FRoot;
-  if (!c && !FRoot->GetName().empty() && SameText(first, FRoot->GetName())) c = FRoot;
+  if (!c && SysUtils::SameText(first, "Owner")) c = FRoot;
+  if (!c && !FRoot->GetName().empty() && SysUtils::SameText(first, FRoot->GetName())) c = FRoot;
   while (c && dot != String::npos) {
     std::size_t next = name.find('.', dot + 1);
     c = c->FindComponent(
@@ -1049,7 +1040,7 @@ void TReader::ResolveFixups() {
 
 void TReader::DefineProperty(const String& name, const TReaderProc& readData,
                              const TWriterProc& /*writeData*/, bool /*hasData*/) {
-  if (!FPropName.empty() && SameText(name, FPropName) && !readData.IsEmpty()) {
+  if (!FPropName.empty() && SysUtils::SameText(name, FPropName) && !readData.IsEmpty()) {
     FPropName.clear();
     readData(this);
   }
@@ -1057,7 +1048,7 @@ void TReader::DefineProperty(const String& name, const TReaderProc& readData,
 
 void TReader::DefineBinaryProperty(const String& name, const TStreamProc& readData,
                                    const TStreamProc& /*writeData*/, bool /*hasData*/) {
-  if (!FPropName.empty() && SameText(name, FPropName) && !readData.IsEmpty()) {
+  if (!FPropName.empty() && SysUtils::SameText(name, FPropName) && !readData.IsEmpty()) {
     FPropName.clear();
     std::vector<Byte> bytes = ReadBinary();
     TMemoryStream stream;
@@ -1136,9 +1127,9 @@ void TWriter::WriteString(const String& value) {
 }
 
 void TWriter::WriteIdent(const String& ident) {
-  if (SameText(ident, "False")) return WriteValue(vaFalse);
-  if (SameText(ident, "True")) return WriteValue(vaTrue);
-  if (SameText(ident, "nil")) return WriteValue(vaNil);
+  if (SysUtils::SameText(ident, "False")) return WriteValue(vaFalse);
+  if (SysUtils::SameText(ident, "True")) return WriteValue(vaTrue);
+  if (SysUtils::SameText(ident, "nil")) return WriteValue(vaNil);
   WriteValue(vaIdent);
   WriteStr(ident);
 }
@@ -1205,7 +1196,7 @@ void TWriter::WriteProperties(TPersistent* instance) {
   DepthGuard<EWriteError> guard(FDepth);
   bool component = instance->InheritsFrom(TComponent::StaticClass());
   for (PPropInfo p : TypInfo::GetPropList(instance)) {
-    if (component && SameText(p->Name, "Name")) continue;  // the header carries it
+    if (component && SysUtils::SameText(p->Name, "Name")) continue;  // the header carries it
     WriteProperty(instance, p);
   }
   instance->DefineProperties(this);
@@ -1468,7 +1459,7 @@ class BinaryToTextConverter {
     bool ok = property ? IsDottedIdent(name) : IsIdent(name);
     if (ok && property)
       for (const char* word : kReserved)
-        if (SameText(name, word)) ok = false;
+        if (SysUtils::SameText(name, word)) ok = false;
     if (!ok) throw EReadError(Subst(Msg::NotAnIdentifier, {name.substr(0, 64)}));
   }
 
@@ -1812,7 +1803,7 @@ class TextToBinaryConverter {
     if (r.ec != std::errc()) Error("Number out of range");
   }
 
-  bool IsWord(const char* word) const { return Tok.Kind == TokIdent && SameText(Tok.Text, word); }
+  bool IsWord(const char* word) const { return Tok.Kind == TokIdent && SysUtils::SameText(Tok.Text, word); }
   bool IsSymbol(char c) const { return Tok.Kind == TokSymbol && Tok.Symbol == c; }
   void ExpectSymbol(char c) {
     if (!IsSymbol(c)) Error(String("'") + c + "' expected");

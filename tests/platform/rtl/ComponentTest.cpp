@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <functional>
 
 namespace {
@@ -41,16 +43,6 @@ class TDeaf : public TComponent {
  protected:
   void Notification(TComponent*, TOperation) override { ++heard; }
 };
-
-template <class E>
-String MessageOf(const std::function<void()>& op) {
-  try {
-    op();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return String();
-}
 
 std::vector<TComponent*> ComponentsOf(const TComponent* c) {
   std::vector<TComponent*> r;
