@@ -14,95 +14,34 @@
 #include <fstream>
 #include <sstream>
 
-QM_DEFINE_CLASS(TFakeIDEServices)
-
 namespace {
-// The names of the main menu's top-level items, as the IDE has them.
-constexpr const char* MenuNames[] = {"FileMenu",    "EditMenu",   "SearchMenu", "ViewMenu",
-                                     "ProjectMenu", "RunMenu",    "ComponentMenu",
-                                     "DatabaseMenu", "ToolsMenu", "WindowMenu", "HelpMenu"};
+TIDEOptions Options(int version) {
+  TIDEOptions options;
+  options.Version = version;
+  return options;
+}
 }  // namespace
 
-TFakeIDEServices::TFakeIDEServices(int ideVersion, int menuItems) : FIDEVersion(ideVersion) {
-  FRoot = new TComponent(nullptr);
-  FActionList = new TActionList(FRoot);
-  FActionList->SetName("ActionList1");
-  FImageList = new TImageList(FRoot);
-  FMainMenu = new TMainMenu(FRoot);
-  for (int i = 0; i < menuItems; ++i) {
-    auto* item = new TMenuItem(FRoot);
-    item->SetName(i < static_cast<int>(std::size(MenuNames)) ? MenuNames[i]
-                                                             : "Menu" + std::to_string(i));
-    item->SetCaption(item->GetName());
-    FMainMenu->GetItems()->Add(item);
-  }
-}
-
-TFakeIDEServices::~TFakeIDEServices() { delete FRoot; }
-
-HRESULT TFakeIDEServices::QueryInterface(const TGUID& iid, void** obj) {
-  *obj = nullptr;
-  const TGUID& services =
-      FIDEVersion == 5 ? ToolsAPI::IID_IOTAServices50 : ToolsAPI::IID_IOTAServices60;
-  if (iid == services) {
-    *obj = static_cast<IOTAServices*>(this);
-  } else if (iid == IBorlandIDEServices::IID) {
-    *obj = static_cast<IBorlandIDEServices*>(this);
-  } else if (iid == IOTAWizardServices::IID) {
-    *obj = static_cast<IOTAWizardServices*>(this);
-  } else if (iid == INTAServices::IID) {
-    *obj = static_cast<INTAServices*>(this);
-  } else {
-    return TInterfacedObject::QueryInterface(iid, obj);
-  }
-  AddRef();
-  return S_OK;
-}
-
-int TFakeIDEServices::AddNotifier(const IntfPtr<IOTAIDENotifier>& notifier) {
-  Notifiers.push_back(notifier);
-  return static_cast<int>(Notifiers.size()) - 1;
-}
-
-void TFakeIDEServices::RemoveNotifier(int index) {
-  Notifiers.at(static_cast<std::size_t>(index)).reset();
-}
-
-String TFakeIDEServices::GetBaseRegistryKey() {
-  return FIDEVersion == 5 ? "Software\\Borland\\C++Builder\\5.0" : "Software\\Borland\\C++Builder\\6.0";
-}
-
-int TFakeIDEServices::AddWizard(const IntfPtr<IOTAWizard>& wizard) {
-  Wizards.push_back(wizard);
-  return static_cast<int>(Wizards.size()) - 1;
-}
-
-void TFakeIDEServices::RemoveWizard(int index) {
-  Wizards.at(static_cast<std::size_t>(index)).reset();
-}
-
-// ---------------------------------------------------------------------------------------------
 void CoreFixture::SetUp() {
-  Registry::SetStore(&Registry);
   FSavedShell = ShellService::SetShellService(nullptr);
-  UseServices(new TFakeIDEServices(QM_IDE_VERSION));
+  FIDE = std::make_unique<TIDEModel>(Options(QM_IDE_VERSION));
   QMExpert::Initialize();
 }
 
 void CoreFixture::TearDown() {
   QMExpert::Finalize();
-  BorlandIDEServices.reset();
-  for (TFakeIDEServices* s : FServices) s->Release();
-  FServices.clear();
+  FIDE.reset();
   ShellService::SetShellService(std::move(FSavedShell));
-  Registry::SetStore(nullptr);
 }
 
-void CoreFixture::UseServices(TFakeIDEServices* services) {
-  services->AddRef();
-  FServices.push_back(services);
-  BorlandIDEServices = static_cast<IBorlandIDEServices*>(services);
+void CoreFixture::RestartIDE(int version) {
+  FIDE.reset();
+  FIDE = std::make_unique<TIDEModel>(Options(version));
 }
+
+TCustomActionList* CoreFixture::ActionList() const { return FIDE->GetActionList(); }
+
+TCustomImageList* CoreFixture::ImageList() const { return FIDE->GetImageList(); }
 
 TMenuItem* CoreFixture::QuillmateMenu() const {
   TMenuItem* root = MainMenu()->GetItems();
@@ -116,11 +55,6 @@ std::vector<String> CoreFixture::ShellCalls() const {
   for (const TShellCall& call : ShellService::GetShellService().GetCalls())
     calls.push_back(call.ToString());
   return calls;
-}
-
-String CoreFixture::BaseKey() {
-  return QM_IDE_VERSION == 5 ? "Software\\Borland\\C++Builder\\5.0"
-                             : "Software\\Borland\\C++Builder\\6.0";
 }
 
 // ---------------------------------------------------------------------------------------------

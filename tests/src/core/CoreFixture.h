@@ -1,7 +1,6 @@
-// The small IDE the core's tests run against: a services object that answers the general IDE
-// services (under the identifiers of the IDE version it runs as), the wizard services and the
-// native services with a main action list, a main image list and a main menu of eleven items;
-// an in-memory registry; a fresh shell service that records calls; and the add-in's registries.
+// The IDE the core's tests run against: the host's IDE model, in process (as the version the
+// add-in is built for, with its registry in memory), a fresh shell service that records calls,
+// and the add-in's registries.
 //
 // Files the add-in keeps beside its library live beside the test runner here (the runner is the
 // module the core's code is linked into). The C6 and C5 runners share that folder, and CTest
@@ -9,6 +8,8 @@
 // folder for its whole run (TAddinFiles); it starts and ends with none of them present.
 #pragma once
 
+#include "IDEModel.h"
+#include "IDEServices.h"
 #include "core/QMExpert.h"
 #include "ota/ToolsAPI.h"
 #include "rtl/Classes.h"
@@ -24,72 +25,31 @@
 #include <memory>
 #include <vector>
 
-class TFakeIDEServices : public TInterfacedObject,
-                         public virtual IBorlandIDEServices,
-                         public virtual IOTAServices,
-                         public virtual IOTAWizardServices,
-                         public virtual INTAServices {
-  QM_CLASS(TFakeIDEServices, TInterfacedObject)
- public:
-  // `ideVersion`: the IDE this services object plays (its general services answer that
-  // version's identifier only); `menuItems`: the main menu's top-level item count.
-  explicit TFakeIDEServices(int ideVersion, int menuItems = 11);
-
-  HRESULT QueryInterface(const TGUID& iid, void** obj) override;
-
-  int AddNotifier(const IntfPtr<IOTAIDENotifier>& notifier) override;
-  void RemoveNotifier(int index) override;
-  String GetBaseRegistryKey() override;
-  String GetProductIdentifier() override { return "C++Builder"; }
-  void* GetParentHandle() override { return nullptr; }
-
-  int AddWizard(const IntfPtr<IOTAWizard>& wizard) override;
-  void RemoveWizard(int index) override;
-
-  TCustomActionList* GetActionList() override { return FActionList; }
-  TCustomImageList* GetImageList() override { return FImageList; }
-  TMainMenu* GetMainMenu() override { return FMainMenu; }
-  TToolBar* GetToolBar(const String&) override { return nullptr; }
-
-  // The registered wizards and notifiers by index (null once removed).
-  std::vector<IntfPtr<IOTAWizard>> Wizards;
-  std::vector<IntfPtr<IOTAIDENotifier>> Notifiers;
-
- protected:
-  ~TFakeIDEServices() override;
-
- private:
-  int FIDEVersion;
-  TComponent* FRoot;  // owns the action list, image list and main menu
-  TActionList* FActionList;
-  TImageList* FImageList;
-  TMainMenu* FMainMenu;
-};
-
-// Sets up the IDE above (as the version the add-in is built for) and the add-in's registries;
-// takes everything down again, releasing the registered features before the IDE goes.
+// Sets up the IDE and the add-in's registries; takes everything down again, releasing the
+// registered features before the IDE goes.
 class CoreFixture : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
 
-  // Puts a services object of another kind in place (the old one stays alive until teardown).
-  void UseServices(TFakeIDEServices* services);
+  // Replaces the IDE by a new one running as `version` (the add-in's registries stay).
+  void RestartIDE(int version);
 
-  TFakeIDEServices& IDE() const { return *FServices.back(); }
-  TCustomActionList* ActionList() const { return IDE().GetActionList(); }
-  TMainMenu* MainMenu() const { return IDE().GetMainMenu(); }
+  TIDEModel& IDE() const { return *FIDE; }
+  TIDEServices& Services() const { return FIDE->GetServicesObject(); }
+  TCustomActionList* ActionList() const;
+  TCustomImageList* ImageList() const;
+  TMainMenu* MainMenu() const { return FIDE->GetMainMenu(); }
+  TRegistryStore& Registry() const { return FIDE->GetRegistryStore(); }
   // The "Quillmate" menu in the IDE's main menu, or null.
   TMenuItem* QuillmateMenu() const;
   // The recorded shell and help calls, as text.
   std::vector<String> ShellCalls() const;
-  // The IDE's base key of the version the add-in is built for.
-  static String BaseKey();
-
-  TMemRegistryStore Registry;
+  // The IDE's base key, below the current user.
+  String BaseKey() const { return FIDE->GetBaseRegistryKey(); }
 
  private:
-  std::vector<TFakeIDEServices*> FServices;  // counted references
+  std::unique_ptr<TIDEModel> FIDE;
   std::unique_ptr<TShellService> FSavedShell;
 };
 

@@ -210,11 +210,14 @@ TEST_F(QMExpertTest, LogFailureToOpenPassesToTheCaller) {
 // ---------------------------------------------------------------------------------------------
 TEST_F(QMExpertTest, RegistryPathIsBelowTheIDEsOwnBaseKey) {
   EXPECT_EQ(QMExpert::GetQMRegPath(), BaseKey() + "\\Quillmate\\");
+  EXPECT_EQ(BaseKey(), QM_IDE_VERSION == 5 ? "Software\\Borland\\C++Builder\\5.0"
+                                           : "Software\\Borland\\C++Builder\\6.0");
+  const String own = BaseKey();
   // The IDE of the other version does not answer this build's general services.
-  UseServices(new TFakeIDEServices(QM_IDE_VERSION == 5 ? 6 : 5));
+  RestartIDE(QM_IDE_VERSION == 5 ? 6 : 5);
   EXPECT_THROW(QMExpert::GetQMRegPath(), EIntfCastError);
-  BorlandIDEServices.reset();
-  EXPECT_THROW(QMExpert::GetQMRegPath(), EIntfCastError);
+  RestartIDE(QM_IDE_VERSION);
+  EXPECT_EQ(QMExpert::GetQMRegPath(), own + "\\Quillmate\\");
 }
 
 TEST_F(QMExpertTest, ActiveFlagIsReadWithItsDefaultAndWrittenAsText) {
@@ -235,10 +238,10 @@ TEST_F(QMExpertTest, ActiveFlagIsReadWithItsDefaultAndWrittenAsText) {
   const String section = BaseKey() + "\\Quillmate\\Probe";
   for (const Row& row : rows) {
     auto* expert = RegisterExpert("Probe");
-    Registry.DeleteKey(HKEY_CURRENT_USER, section);
+    Registry().DeleteKey(HKEY_CURRENT_USER, section);
     if (row.Present) {
-      Registry.CreateKey(HKEY_CURRENT_USER, section);
-      Registry.SetValue(HKEY_CURRENT_USER, section, "Active", row.Value);
+      Registry().CreateKey(HKEY_CURRENT_USER, section);
+      Registry().SetValue(HKEY_CURRENT_USER, section, "Active", row.Value);
     }
     expert->SetActive(!row.Active);
     expert->LoadSettings();
@@ -247,7 +250,7 @@ TEST_F(QMExpertTest, ActiveFlagIsReadWithItsDefaultAndWrittenAsText) {
     EXPECT_EQ(expert->GetAction()->GetVisible(), row.Active);
     expert->SaveSettings();
     TRegValue stored;
-    ASSERT_TRUE(Registry.GetValue(HKEY_CURRENT_USER, section, "Active", stored));
+    ASSERT_TRUE(Registry().GetValue(HKEY_CURRENT_USER, section, "Active", stored));
     EXPECT_EQ(stored, TRegValue::FromText(row.Active ? "1" : "0"));
     QMExpert::Finalize();
     QMExpert::Initialize();
@@ -262,17 +265,17 @@ TEST_F(QMExpertTest, ShortCutIsReadIntoTheActionAndWrittenBack) {
   const String section = BaseKey() + "\\Quillmate\\Probe";
   for (const Row& row : {Row{nullptr, 0}, Row{"0", 0}, Row{"32833", 32833}, Row{"x", 0}}) {
     auto* expert = RegisterExpert("Probe");
-    Registry.DeleteKey(HKEY_CURRENT_USER, section);
+    Registry().DeleteKey(HKEY_CURRENT_USER, section);
     if (row.Stored) {
-      Registry.CreateKey(HKEY_CURRENT_USER, section);
-      Registry.SetValue(HKEY_CURRENT_USER, section, "ShortCut", TRegValue::FromText(row.Stored));
+      Registry().CreateKey(HKEY_CURRENT_USER, section);
+      Registry().SetValue(HKEY_CURRENT_USER, section, "ShortCut", TRegValue::FromText(row.Stored));
     }
     expert->LoadSettings();
     EXPECT_EQ(expert->GetAction()->GetShortCut(), row.ShortCut);
     expert->GetAction()->SetShortCut(16449);
     expert->SaveSettings();
     TRegValue stored;
-    ASSERT_TRUE(Registry.GetValue(HKEY_CURRENT_USER, section, "ShortCut", stored));
+    ASSERT_TRUE(Registry().GetValue(HKEY_CURRENT_USER, section, "ShortCut", stored));
     EXPECT_EQ(stored, TRegValue::FromText("16449"));
     QMExpert::Finalize();
     QMExpert::Initialize();
@@ -331,8 +334,8 @@ TEST_F(QMExpertTest, HelpOpensTheLibrarysHelpFileThroughTheRegisteredHelpControl
   EXPECT_TRUE(ShellCalls().empty());
 
   const String key = QMExpert::HtmlHelpClassKey;
-  Registry.CreateKey(HKEY_CLASSES_ROOT, key);
-  Registry.SetValue(HKEY_CLASSES_ROOT, key, "",
+  Registry().CreateKey(HKEY_CLASSES_ROOT, key);
+  Registry().SetValue(HKEY_CLASSES_ROOT, key, "",
                     TRegValue::FromText("C:\\WINDOWS\\System32\\hhctrl.ocx"));
   QMExpert::QMHelpContext(101);
   QMExpert::QMHelpContext(5);

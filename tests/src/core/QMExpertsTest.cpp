@@ -117,10 +117,12 @@ TEST_F(QMExpertsTest, ReleasingTheManagerTakesEverythingOutOfTheIDE) {
 }
 
 TEST_F(QMExpertsTest, AMainMenuOfFewerThanEightItemsFailsWithNothingLeft) {
-  UseServices(new TFakeIDEServices(QM_IDE_VERSION, 7));
+  TMenuItem* root = MainMenu()->GetItems();
+  while (root->GetCount() > 7) delete root->GetItem(root->GetCount() - 1);
+  const int actionsBefore = ActionList()->GetActionCount();
   EXPECT_THROW(Start(), EMenuError);
   EXPECT_EQ(QMExperts::GlobalExperts, nullptr);
-  EXPECT_EQ(ActionList()->GetActionCount(), 0);
+  EXPECT_EQ(ActionList()->GetActionCount(), actionsBefore);
   EXPECT_EQ(QuillmateMenu(), nullptr);
 }
 
@@ -136,10 +138,10 @@ TEST_F(QMExpertsTest, ExpertsGetItemsInOrderAboveTheSeparator) {
   RegisterExpert("C", {.IconResID = "IDI_C", .MenuItem = true, .ShortCutInPrepare = 16451},
                  Journal);
   // Settings are read before the item is made.
-  Registry.CreateKey(HKEY_CURRENT_USER, BaseKey() + "\\Quillmate\\A");
-  Registry.SetValue(HKEY_CURRENT_USER, BaseKey() + "\\Quillmate\\A", "ShortCut",
+  Registry().CreateKey(HKEY_CURRENT_USER, BaseKey() + "\\Quillmate\\A");
+  Registry().SetValue(HKEY_CURRENT_USER, BaseKey() + "\\Quillmate\\A", "ShortCut",
                     TRegValue::FromText("32833"));
-  const int imagesBefore = IDE().GetImageList()->GetCount();
+  const int imagesBefore = ImageList()->GetCount();
   Start();
 
   EXPECT_EQ(Items(QuillmateMenu()),
@@ -154,7 +156,7 @@ TEST_F(QMExpertsTest, ExpertsGetItemsInOrderAboveTheSeparator) {
   EXPECT_EQ(Action("QMA")->GetImageIndex(), 5);
   EXPECT_EQ(Action("QMB")->GetImageIndex(), imagesBefore);
   EXPECT_EQ(Action("QMC")->GetImageIndex(), imagesBefore + 1);
-  EXPECT_EQ(IDE().GetImageList()->GetCount(), imagesBefore + 2);
+  EXPECT_EQ(ImageList()->GetCount(), imagesBefore + 2);
   // A line per expert, after PrepareItem: C's line holds the shortcut PrepareItem gave.
   EXPECT_EQ(Lines(Table()), (std::vector<String>{"QMA=32833", "QMB=0", "QMC=16451"}));
   EXPECT_EQ(*Journal, (TJournal{"A.LoadSettings", "A.GetIcon", "B.LoadSettings", "B.GetIcon",

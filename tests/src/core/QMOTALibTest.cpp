@@ -30,31 +30,32 @@ TEST_F(QMOTALibTest, FacadesForwardToTheServicesOfTheMoment) {
   EXPECT_EQ(TQMOTAWizardServices::AddWizard(wizard), 0);
   EXPECT_EQ(TQMOTAWizardServices::AddWizard(wizard), 1);
   TQMOTAWizardServices::RemoveWizard(0);
-  EXPECT_EQ(IDE().Wizards[0], nullptr);
-  EXPECT_EQ(IDE().Wizards[1], wizard);
+  EXPECT_EQ(Services().GetWizards()[0], nullptr);
+  EXPECT_EQ(Services().GetWizards()[1], wizard);
 
   IntfPtr<IOTAIDENotifier> notifier(new TNotifier);
   EXPECT_EQ(TQMOTAServices::AddNotifier(notifier), 0);
   TQMOTAServices::RemoveNotifier(0);
-  EXPECT_EQ(IDE().Notifiers[0], nullptr);
+  EXPECT_EQ(Services().GetNotifiers()[0], nullptr);
   EXPECT_EQ(TQMOTAServices::GetBaseRegistryKey(), BaseKey());
   EXPECT_EQ(QMOTALib::GetIDERegPath(), BaseKey());
   EXPECT_EQ(TQMOTAServices::GetProductIdentifier(), "C++Builder");
 
-  // Nothing is cached: every call asks the services in place now.
-  TCustomActionList* first = TOTA::GetActionList();
-  EXPECT_EQ(TOTA::GetActionList(), first);
-  UseServices(new TFakeIDEServices(QM_IDE_VERSION));
-  EXPECT_NE(TOTA::GetActionList(), first);
-  EXPECT_EQ(TOTA::GetActionList(), IDE().GetActionList());
-  EXPECT_EQ(TOTA::GetImageList(), IDE().GetImageList());
-  EXPECT_EQ(TOTA::GetMainMenu(), IDE().GetMainMenu());
+  // The IDE's one main action list, image list and main menu; nothing is cached between calls,
+  // so a new IDE's objects are the ones answered next.
+  EXPECT_EQ(TOTA::GetActionList(), ActionList());
+  EXPECT_EQ(TOTA::GetActionList(), TOTA::GetActionList());
+  RestartIDE(QM_IDE_VERSION);
+  EXPECT_EQ(TOTA::GetActionList(), ActionList());
+  EXPECT_EQ(TOTA::GetImageList(), ImageList());
+  EXPECT_EQ(TOTA::GetMainMenu(), MainMenu());
   EXPECT_EQ(TQMOTAWizardServices::AddWizard(wizard), 0);
+  TQMOTAWizardServices::RemoveWizard(0);
 }
 
 TEST_F(QMOTALibTest, AServiceTheIDEDoesNotOfferRaisesTheConversionError) {
   // The IDE of the other version answers another identifier for its general services.
-  UseServices(new TFakeIDEServices(QM_IDE_VERSION == 5 ? 6 : 5));
+  RestartIDE(QM_IDE_VERSION == 5 ? 6 : 5);
   EXPECT_THROW(TQMOTAServices::GetServices(), EIntfCastError);
   EXPECT_THROW(QMOTALib::GetIDERegPath(), EIntfCastError);
   EXPECT_NO_THROW(TQMOTAWizardServices::GetServices());
