@@ -18,7 +18,8 @@ namespace QM_EXTRA_UNIT {
 void Initialize();
 void Finalize();
 }  // namespace QM_EXTRA_UNIT
-#define QM_EXTRA_UNIT_ENTRY {QM_UNIT_TEXT(QM_EXTRA_UNIT), &QM_EXTRA_UNIT::Initialize, &QM_EXTRA_UNIT::Finalize},
+#define QM_EXTRA_UNIT_ENTRY \
+  {QM_UNIT_TEXT(QM_EXTRA_UNIT), &QM_EXTRA_UNIT::Initialize, &QM_EXTRA_UNIT::Finalize},
 #else
 #define QM_EXTRA_UNIT_ENTRY
 #endif
@@ -31,22 +32,19 @@ namespace {
 // editor, form designer, version information, main window). QuillmateC5: QMExpert, QMDataModule,
 // the favorites and code format units, QMSplash, then the remaining feature units. Each list
 // holds the units this library has so far.
-const TUnitEntry UnitsC6[] = {
-    {"QMExpert", &QMExpert::Initialize, &QMExpert::Finalize},
-    QM_EXTRA_UNIT_ENTRY
-};
-const TUnitEntry UnitsC5[] = {
-    {"QMExpert", &QMExpert::Initialize, &QMExpert::Finalize},
-    QM_EXTRA_UNIT_ENTRY
-};
+const TUnitEntry UnitsC6[] = {{"QMExpert", &QMExpert::Initialize, &QMExpert::Finalize},
+                              QM_EXTRA_UNIT_ENTRY};
+const TUnitEntry UnitsC5[] = {{"QMExpert", &QMExpert::Initialize, &QMExpert::Finalize},
+                              QM_EXTRA_UNIT_ENTRY};
 
 // The list of this build; QM_EXPORT_UNITS needs an array, so the choice is made by reference.
-constexpr auto& Units = [] () -> auto& {
+constexpr auto& Units = []() -> auto& {
   if constexpr (QMBuild::IsIDE5)
     return UnitsC5;
   else
     return UnitsC6;
-}();
+}
+();
 }  // namespace
 
 QM_EXPORT_UNITS(Units)
@@ -54,12 +52,14 @@ QM_EXPORT_UNITS(Units)
 namespace Brandholtsource {
 int WizardIndex = -1;
 
-void TerminateWizard() { TQMOTAWizardServices::RemoveWizard(WizardIndex); }
+void TerminateWizard() {
+  TQMOTAWizardServices::RemoveWizard(WizardIndex);
+}
 }  // namespace Brandholtsource
 
-extern "C" [[gnu::visibility("default")]] bool INITWIZARD0001(
-    IBorlandIDEServices* services, TWizardRegisterProc /*registerProc*/,
-    TWizardTerminateProc* terminate) {
+extern "C" [[gnu::visibility("default")]] bool INITWIZARD0001(IBorlandIDEServices* services,
+                                                              TWizardRegisterProc /*registerProc*/,
+                                                              TWizardTerminateProc* terminate) {
   BorlandIDEServices = services;
   IntfPtr<IOTAWizard> wizard(new TQMExperts);
   Brandholtsource::WizardIndex = TQMOTAWizardServices::AddWizard(wizard);

@@ -75,9 +75,13 @@ void FreeRegistry(TInterfaceList*& list) {
 // ---------------------------------------------------------------------------------------------
 TCustomQMBaseExpert::TCustomQMBaseExpert() = default;
 
-void TCustomQMBaseExpert::SetActive(bool value) { FActive = value; }
+void TCustomQMBaseExpert::SetActive(bool value) {
+  FActive = value;
+}
 
-TWizardState TCustomQMBaseExpert::GetState() { return TWizardState{wsEnabled}; }
+TWizardState TCustomQMBaseExpert::GetState() {
+  return TWizardState{wsEnabled};
+}
 
 void TCustomQMBaseExpert::LoadSettings() {
   bool active;
@@ -138,7 +142,9 @@ bool TCustomQMExpert::GetIcon(TIcon*& icon) {
   return true;
 }
 
-String TCustomQMExpert::GetIconResID() { return String(); }
+String TCustomQMExpert::GetIconResID() {
+  return String();
+}
 
 // ---------------------------------------------------------------------------------------------
 namespace QMExpert {
@@ -179,9 +185,13 @@ IntfPtr<IInterface> GetQMEEnhByName(const String& name) {
   return ByName(QMEIDEEnhList, name);
 }
 
-IntfPtr<IInterface> GetQMExpertByIndex(int index) { return ByIndex(QMExpertList, index); }
+IntfPtr<IInterface> GetQMExpertByIndex(int index) {
+  return ByIndex(QMExpertList, index);
+}
 
-IntfPtr<IInterface> GetQMEEnhByIndex(int index) { return ByIndex(QMEIDEEnhList, index); }
+IntfPtr<IInterface> GetQMEEnhByIndex(int index) {
+  return ByIndex(QMEIDEEnhList, index);
+}
 
 bool TurnOnExpert(const String& key) {
   TIniFile ini(Qmiolib::GetDllPath() + SwitchFileName);

@@ -82,9 +82,9 @@ TQMActionManager::TQMActionManager() {
             break;
           }
           case TEntryKind::Command: {
-            TAction* action = CreateAction(entry.Name, entry.Caption, false, true, 0, String(), -1,
-                                           0, true, TNotifyEvent(this, entry.Handler), nullptr,
-                                           nullptr);
+            TAction* action =
+                CreateAction(entry.Name, entry.Caption, false, true, 0, String(), -1, 0, true,
+                             TNotifyEvent(this, entry.Handler), nullptr, nullptr);
             FActions.push_back({action, action->AliveToken()});
             InsertMenuAction(parent, action, index);
             break;
@@ -114,7 +114,9 @@ TQMActionManager::TQMActionManager() {
   }
 }
 
-TQMActionManager::~TQMActionManager() { FreeAll(); }
+TQMActionManager::~TQMActionManager() {
+  FreeAll();
+}
 
 void TQMActionManager::FreeAll() noexcept {
   if (FShortCutTimer) FShortCutTimer->SetEnabled(false);
@@ -224,7 +226,9 @@ void TQMActionManager::InitShortCuts(TObject*) {
   }
 }
 
-void TQMActionManager::ConfigClick(TObject*) { ShowConfigForm(); }
+void TQMActionManager::ConfigClick(TObject*) {
+  ShowConfigForm();
+}
 
 void TQMActionManager::HelpClick(TObject*) {
   QMExpert::QMHelpContext(QMExpert::HelpContentsContext);
@@ -235,7 +239,9 @@ void TQMActionManager::HomeClick(TObject*) {
                          SW_SHOWNORMAL);
 }
 
-void TQMActionManager::AboutClick(TObject*) { ShowAboutForm(); }
+void TQMActionManager::AboutClick(TObject*) {
+  ShowAboutForm();
+}
 
 void TQMActionManager::BugClick(TObject*) {}
 
@@ -265,11 +271,17 @@ void TQMExperts::FreeActionManager() noexcept {
   if (TQMActionManager* manager = std::exchange(FActionManager, nullptr)) delete manager;
 }
 
-int TQMExperts::GetExpertCount() { return QMExpert::QMExpertList->GetCount(); }
+int TQMExperts::GetExpertCount() {
+  return QMExpert::QMExpertList->GetCount();
+}
 
-IntfPtr<IInterface> TQMExperts::GetExpert(int index) { return QMExpert::QMExpertList->Get(index); }
+IntfPtr<IInterface> TQMExperts::GetExpert(int index) {
+  return QMExpert::QMExpertList->Get(index);
+}
 
-int TQMExperts::GetEnhCount() { return QMExpert::QMEIDEEnhList->GetCount(); }
+int TQMExperts::GetEnhCount() {
+  return QMExpert::QMEIDEEnhList->GetCount();
+}
 
 IntfPtr<IInterface> TQMExperts::GetEnhancement(int index) {
   return QMExpert::QMEIDEEnhList->Get(index);
@@ -291,15 +303,23 @@ void TQMExperts::LoadExperts() {
 
 void TQMExperts::UnloadExperts() {}
 
-String TQMExperts::GetIDString() { return QMExperts::WizardIDString; }
+String TQMExperts::GetIDString() {
+  return QMExperts::WizardIDString;
+}
 
-String TQMExperts::GetName() { return QMExperts::WizardName; }
+String TQMExperts::GetName() {
+  return QMExperts::WizardName;
+}
 
-TWizardState TQMExperts::GetState() { return TWizardState{wsEnabled}; }
+TWizardState TQMExperts::GetState() {
+  return TWizardState{wsEnabled};
+}
 
 void TQMExperts::Execute() {}
 
-TMenuItem* TQMExperts::GetQMExpertsMenu() { return FActionManager->GetQMExpertsMenu(); }
+TMenuItem* TQMExperts::GetQMExpertsMenu() {
+  return FActionManager->GetQMExpertsMenu();
+}
 
 void TQMExperts::AddExpertAction(const IntfPtr<IQMEAction>& expert) {
   FActionManager->AddExpertAction(expert);
@@ -309,12 +329,18 @@ void TQMExperts::RemoveExpertAction(const IntfPtr<IQMEAction>& expert) {
   FActionManager->RemoveExpertAction(expert);
 }
 
-void TQMExperts::ShowConfigForm() { FActionManager->ShowConfigForm(); }
+void TQMExperts::ShowConfigForm() {
+  FActionManager->ShowConfigForm();
+}
 
-void TQMExperts::ShowAboutForm() { FActionManager->ShowAboutForm(); }
+void TQMExperts::ShowAboutForm() {
+  FActionManager->ShowAboutForm();
+}
 
 void TQMExperts::AddToolbar(const String& name, const String& caption) {
   FActionManager->AddToolbar(name, caption);
 }
 
-void TQMExperts::AddBarAction(TAction* action) { FActionManager->AddBarAction(action); }
+void TQMExperts::AddBarAction(TAction* action) {
+  FActionManager->AddBarAction(action);
+}

@@ -70,8 +70,8 @@ void MergeForm(TWinControl* container, TForm* form, TAlign align, bool visible) 
       form->SetAlign(align);
     } else {
       const TRect client = container->GetClientRect();
-      form->SetBounds(form->GetLeft() + client.Left, form->GetTop() + client.Top,
-                      form->GetWidth(), form->GetHeight());
+      form->SetBounds(form->GetLeft() + client.Left, form->GetTop() + client.Top, form->GetWidth(),
+                      form->GetHeight());
     }
     form->SetAutoScroll(autoScroll);
     form->SetVisible(visible);

@@ -8,11 +8,17 @@ int TQMOTAServices::AddNotifier(const IntfPtr<IOTAIDENotifier>& notifier) {
   return GetServices()->AddNotifier(notifier);
 }
 
-void TQMOTAServices::RemoveNotifier(int index) { GetServices()->RemoveNotifier(index); }
+void TQMOTAServices::RemoveNotifier(int index) {
+  GetServices()->RemoveNotifier(index);
+}
 
-String TQMOTAServices::GetBaseRegistryKey() { return GetServices()->GetBaseRegistryKey(); }
+String TQMOTAServices::GetBaseRegistryKey() {
+  return GetServices()->GetBaseRegistryKey();
+}
 
-String TQMOTAServices::GetProductIdentifier() { return GetServices()->GetProductIdentifier(); }
+String TQMOTAServices::GetProductIdentifier() {
+  return GetServices()->GetProductIdentifier();
+}
 
 IntfPtr<IOTAModuleServices> TQMOTAModuleServices::GetServices() {
   return IntfCast<IOTAModuleServices>(BorlandIDEServices);
@@ -26,8 +32,12 @@ int TQMOTAWizardServices::AddWizard(const IntfPtr<IOTAWizard>& wizard) {
   return GetServices()->AddWizard(wizard);
 }
 
-void TQMOTAWizardServices::RemoveWizard(int index) { GetServices()->RemoveWizard(index); }
+void TQMOTAWizardServices::RemoveWizard(int index) {
+  GetServices()->RemoveWizard(index);
+}
 
 namespace QMOTALib {
-String GetIDERegPath() { return TQMOTAServices::GetBaseRegistryKey(); }
+String GetIDERegPath() {
+  return TQMOTAServices::GetBaseRegistryKey();
+}
 }  // namespace QMOTALib

@@ -1,9 +1,17 @@
 #include "ideaccess/dvOTA.h"
 
-IntfPtr<INTAServices> TOTA::GetNTAServices() { return IntfCast<INTAServices>(BorlandIDEServices); }
+IntfPtr<INTAServices> TOTA::GetNTAServices() {
+  return IntfCast<INTAServices>(BorlandIDEServices);
+}
 
-TCustomActionList* TOTA::GetActionList() { return GetNTAServices()->GetActionList(); }
+TCustomActionList* TOTA::GetActionList() {
+  return GetNTAServices()->GetActionList();
+}
 
-TCustomImageList* TOTA::GetImageList() { return GetNTAServices()->GetImageList(); }
+TCustomImageList* TOTA::GetImageList() {
+  return GetNTAServices()->GetImageList();
+}
 
-TMainMenu* TOTA::GetMainMenu() { return GetNTAServices()->GetMainMenu(); }
+TMainMenu* TOTA::GetMainMenu() {
+  return GetNTAServices()->GetMainMenu();
+}

@@ -39,9 +39,13 @@ void CoreFixture::RestartIDE(int version) {
   FIDE = std::make_unique<TIDEModel>(Options(version));
 }
 
-TCustomActionList* CoreFixture::ActionList() const { return FIDE->GetActionList(); }
+TCustomActionList* CoreFixture::ActionList() const {
+  return FIDE->GetActionList();
+}
 
-TCustomImageList* CoreFixture::ImageList() const { return FIDE->GetImageList(); }
+TCustomImageList* CoreFixture::ImageList() const {
+  return FIDE->GetImageList();
+}
 
 TMenuItem* CoreFixture::QuillmateMenu() const {
   TMenuItem* root = MainMenu()->GetItems();

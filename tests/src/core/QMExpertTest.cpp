@@ -36,9 +36,11 @@ TEST_F(QMExpertTest, RegistriesTakeFeaturesByTheirInterfaces) {
   const Row rows[] = {
       {{.Wizard = true, .ConfigPage = false}, nullptr, QMExpert::SEnhNeedsConfigIntf},
       {{.Wizard = true, .ConfigPage = true}, nullptr, nullptr},
-      {{.Wizard = false, .ConfigPage = true}, QMExpert::SExpertNeedsWizard,
+      {{.Wizard = false, .ConfigPage = true},
+       QMExpert::SExpertNeedsWizard,
        QMExpert::SExpertNeedsWizard},
-      {{.Wizard = false, .ConfigPage = false}, QMExpert::SExpertNeedsWizard,
+      {{.Wizard = false, .ConfigPage = false},
+       QMExpert::SExpertNeedsWizard,
        QMExpert::SExpertNeedsWizard},
   };
   int n = 0;
@@ -100,8 +102,9 @@ TEST_F(QMExpertTest, LookupsByNameAreExactAndByIndexStayInRange) {
     const char* Expert;
     const char* Enhancement;
   };
-  for (const IndexRow& row : {IndexRow{-1, "(none)", "(none)"}, IndexRow{0, "Prefix", "Editor"},
-                              IndexRow{1, "CodeFormat", "(none)"}, IndexRow{2, "(none)", "(none)"}}) {
+  for (const IndexRow& row :
+       {IndexRow{-1, "(none)", "(none)"}, IndexRow{0, "Prefix", "Editor"},
+        IndexRow{1, "CodeFormat", "(none)"}, IndexRow{2, "(none)", "(none)"}}) {
     EXPECT_EQ(NameOf(GetQMExpertByIndex(row.Index)), row.Expert) << row.Index;
     EXPECT_EQ(NameOf(GetQMEEnhByIndex(row.Index)), row.Enhancement) << row.Index;
   }
@@ -150,12 +153,18 @@ TEST_F(QMExpertTest, InstallSwitchIsTheWordTrueInAnyCase) {
     bool On;
   };
   const Row rows[] = {
-      {nullptr, true},          {"InstallFavorites=True", true},
-      {"InstallFavorites=TRUE", true}, {"InstallFavorites=tRuE", true},
-      {"InstallFavorites= true ", true}, {"InstallFavorites=", false},
-      {"InstallFavorites=false", false}, {"InstallFavorites=1", false},
-      {"InstallFavorites=yes", false},  {"InstallFavorites=true1", false},
-      {"INSTALLFAVORITES=true", true},  {"InstallFavorites=\"true\"", false},
+      {nullptr, true},
+      {"InstallFavorites=True", true},
+      {"InstallFavorites=TRUE", true},
+      {"InstallFavorites=tRuE", true},
+      {"InstallFavorites= true ", true},
+      {"InstallFavorites=", false},
+      {"InstallFavorites=false", false},
+      {"InstallFavorites=1", false},
+      {"InstallFavorites=yes", false},
+      {"InstallFavorites=true1", false},
+      {"INSTALLFAVORITES=true", true},
+      {"InstallFavorites=\"true\"", false},
   };
   for (const Row& row : rows) {
     String ini = "[Quillmate]\r\nInstallCodeFormat=false\r\n";
@@ -180,7 +189,7 @@ TEST_F(QMExpertTest, LogAppendsUpToTheWrapSizeThenWritesFromTheStart) {
   struct Row {
     std::size_t Size;  // of the log before the write
     String Text;
-    String Expected;   // head of the log afterwards ...
+    String Expected;  // head of the log afterwards ...
     std::size_t ExpectedSize;
   };
   const String text = "entry\r\n";
@@ -308,8 +317,8 @@ TEST_F(QMExpertTest, ToolExpertOwnsItsActionInTheMainActionList) {
 }
 
 TEST_F(QMExpertTest, IconComesFromTheNamedResourceOfTheLibrary) {
-  static const Byte iconBytes[] = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 4, 0,
-                                   0, 0, 22, 0, 0, 0, 0, 0, 0, 0};
+  static const Byte iconBytes[] = {0, 0, 1, 0, 1, 0,  16, 16, 0, 0, 1, 0, 32,
+                                   0, 4, 0, 0, 0, 22, 0,  0,  0, 0, 0, 0, 0};
   TResourceRegistration resources(HInstance,
                                   {{RT_GROUP_ICON, "IDI_PROBE", iconBytes, sizeof iconBytes}});
   auto* plain = RegisterExpert("Plain");
@@ -336,7 +345,7 @@ TEST_F(QMExpertTest, HelpOpensTheLibrarysHelpFileThroughTheRegisteredHelpControl
   const String key = QMExpert::HtmlHelpClassKey;
   Registry().CreateKey(HKEY_CLASSES_ROOT, key);
   Registry().SetValue(HKEY_CLASSES_ROOT, key, "",
-                    TRegValue::FromText("C:\\WINDOWS\\System32\\hhctrl.ocx"));
+                      TRegValue::FromText("C:\\WINDOWS\\System32\\hhctrl.ocx"));
   QMExpert::QMHelpContext(101);
   QMExpert::QMHelpContext(5);
   const std::vector<String> calls = ShellCalls();

@@ -127,8 +127,8 @@ TEST_F(QMExpertsTest, AMainMenuOfFewerThanEightItemsFailsWithNothingLeft) {
 }
 
 TEST_F(QMExpertsTest, ExpertsGetItemsInOrderAboveTheSeparator) {
-  static const Byte iconBytes[] = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 4, 0,
-                                   0, 0, 22, 0, 0, 0, 0, 0, 0, 0};
+  static const Byte iconBytes[] = {0, 0, 1, 0, 1, 0,  16, 16, 0, 0, 1, 0, 32,
+                                   0, 4, 0, 0, 0, 22, 0,  0,  0, 0, 0, 0, 0};
   TResourceRegistration resources(HInstance,
                                   {{RT_GROUP_ICON, "IDI_B", iconBytes, sizeof iconBytes},
                                    {RT_GROUP_ICON, "IDI_C", iconBytes, sizeof iconBytes}});
@@ -140,13 +140,13 @@ TEST_F(QMExpertsTest, ExpertsGetItemsInOrderAboveTheSeparator) {
   // Settings are read before the item is made.
   Registry().CreateKey(HKEY_CURRENT_USER, BaseKey() + "\\Quillmate\\A");
   Registry().SetValue(HKEY_CURRENT_USER, BaseKey() + "\\Quillmate\\A", "ShortCut",
-                    TRegValue::FromText("32833"));
+                      TRegValue::FromText("32833"));
   const int imagesBefore = ImageList()->GetCount();
   Start();
 
   EXPECT_EQ(Items(QuillmateMenu()),
-            (std::vector<String>{"A|QMAMenuItem", "B|QMBMenuItem", "C|QMCMenuItem",
-                                 BuiltinItems[0], BuiltinItems[1], BuiltinItems[2]}));
+            (std::vector<String>{"A|QMAMenuItem", "B|QMBMenuItem", "C|QMCMenuItem", BuiltinItems[0],
+                                 BuiltinItems[1], BuiltinItems[2]}));
   // The item belongs to the action and shows it.
   TMenuItem* itemA = QuillmateMenu()->GetItem(0);
   EXPECT_EQ(itemA->GetOwner(), Action("QMA"));
@@ -192,21 +192,30 @@ TEST_F(QMExpertsTest, ALoadingFailureStopsLoadingAndTakesTheMenuAway) {
     TJournal Journal;
   };
   const Row rows[] = {
-      {"B", TFailAt::LoadSettings, "B failed at LoadSettings",
+      {"B",
+       TFailAt::LoadSettings,
+       "B failed at LoadSettings",
        {"A.LoadSettings", "A.GetIcon", "B.LoadSettings"}},
-      {"B", TFailAt::GetIcon, "B failed at GetIcon",
+      {"B",
+       TFailAt::GetIcon,
+       "B failed at GetIcon",
        {"A.LoadSettings", "A.GetIcon", "B.LoadSettings", "B.GetIcon"}},
-      {"B", TFailAt::PrepareItem, "B failed at PrepareItem",
-       {"A.LoadSettings", "A.GetIcon", "B.LoadSettings", "B.GetIcon",
-        "B.PrepareItem QMBMenuItem"}},
-      {"E1", TFailAt::LoadSettings, "E1 failed at LoadSettings",
-       {"A.LoadSettings", "A.GetIcon", "B.LoadSettings", "B.GetIcon",
-        "B.PrepareItem QMBMenuItem", "C.LoadSettings", "C.GetIcon", "E1.LoadSettings"}},
+      {"B",
+       TFailAt::PrepareItem,
+       "B failed at PrepareItem",
+       {"A.LoadSettings", "A.GetIcon", "B.LoadSettings", "B.GetIcon", "B.PrepareItem QMBMenuItem"}},
+      {"E1",
+       TFailAt::LoadSettings,
+       "E1 failed at LoadSettings",
+       {"A.LoadSettings", "A.GetIcon", "B.LoadSettings", "B.GetIcon", "B.PrepareItem QMBMenuItem",
+        "C.LoadSettings", "C.GetIcon", "E1.LoadSettings"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Message);
     Journal->clear();
-    auto at = [&](const char* name) { return String(name) == row.Failing ? row.At : TFailAt::Nothing; };
+    auto at = [&](const char* name) {
+      return String(name) == row.Failing ? row.At : TFailAt::Nothing;
+    };
     RegisterExpert("A", {.IconResID = "", .Fail = at("A")}, Journal);
     RegisterExpert("B", {.IconResID = "", .MenuItem = true, .Fail = at("B")}, Journal);
     RegisterExpert("C", {.IconResID = "", .Fail = at("C")}, Journal);

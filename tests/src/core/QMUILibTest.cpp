@@ -108,9 +108,9 @@ TEST(QMUILibTest, TextGoesIntoTheMemoAtTheCaret) {
     int Caret;
   };
   const Row rows[] = {
-      {"abc", 3, 0, "XY", "abcXY", 5},        // caret at the end: appended
+      {"abc", 3, 0, "XY", "abcXY", 5},  // caret at the end: appended
       {"abc", 0, 0, "XY", "XYabc", 2},
-      {"abcdef", 1, 3, "-", "a-ef", 2},       // the selection goes first
+      {"abcdef", 1, 3, "-", "a-ef", 2},  // the selection goes first
       {"ab\r\ncd", 4, 0, "\r\nZ", "ab\r\n\r\nZcd", 7},
       {"", 0, 0, "", "", 0},
   };
@@ -166,7 +166,8 @@ TEST(QMUILibTest, MergedFormFillsOrSitsAtTheContainersClientOrigin) {
     bool Visible;
     TRect Bounds;
   };
-  for (const Row& row : {Row{alClient, true, {4, 6, 196, 94}}, Row{alNone, false, {14, 26, 64, 66}}}) {
+  for (const Row& row :
+       {Row{alClient, true, {4, 6, 196, 94}}, Row{alNone, false, {14, 26, 64, 66}}}) {
     TForm host(nullptr);
     auto* container = new TInsetPanel(&host);
     container->SetParent(&host);

@@ -38,7 +38,9 @@ TTestExpert::TTestExpert(String name, TOptions options, std::shared_ptr<TJournal
   FAction->SetCaption(FName);
 }
 
-TTestExpert::~TTestExpert() { Note("destroyed"); }
+TTestExpert::~TTestExpert() {
+  Note("destroyed");
+}
 
 void TTestExpert::Note(const String& what) const {
   if (FJournal) FJournal->push_back(FName + "." + what);
