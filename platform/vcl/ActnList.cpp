@@ -8,16 +8,16 @@ QM_DEFINE_CLASS(TBasicActionLink)
 QM_DEFINE_CLASS(TBasicAction)
 QM_DEFINE_CLASS(TContainedAction, QM_PUBLISHED(TContainedAction, Category, GetCategory, SetCategory))
 QM_DEFINE_CLASS(TCustomAction)
-QM_DEFINE_CLASS(TAction, QM_PUBLISHED(TAction, AutoCheck, GetAutoCheck, SetAutoCheck),
+QM_DEFINE_CLASS(TAction, QM_PUBLISHED_DEFAULT(TAction, AutoCheck, GetAutoCheck, SetAutoCheck, false),
                 QM_PUBLISHED(TAction, Caption, GetCaption, SetCaption),
-                QM_PUBLISHED(TAction, Checked, GetChecked, SetChecked),
-                QM_PUBLISHED(TAction, Enabled, GetEnabled, SetEnabled),
-                QM_PUBLISHED(TAction, GroupIndex, GetGroupIndex, SetGroupIndex),
-                QM_PUBLISHED(TAction, HelpContext, GetHelpContext, SetHelpContext),
+                QM_PUBLISHED_DEFAULT(TAction, Checked, GetChecked, SetChecked, false),
+                QM_PUBLISHED_DEFAULT(TAction, Enabled, GetEnabled, SetEnabled, true),
+                QM_PUBLISHED_DEFAULT(TAction, GroupIndex, GetGroupIndex, SetGroupIndex, 0),
+                QM_PUBLISHED_DEFAULT(TAction, HelpContext, GetHelpContext, SetHelpContext, 0),
                 QM_PUBLISHED(TAction, Hint, GetHint, SetHint),
-                QM_PUBLISHED(TAction, ImageIndex, GetImageIndex, SetImageIndex),
-                QM_PUBLISHED(TAction, ShortCut, GetShortCut, SetShortCut),
-                QM_PUBLISHED(TAction, Visible, GetVisible, SetVisible),
+                QM_PUBLISHED_DEFAULT(TAction, ImageIndex, GetImageIndex, SetImageIndex, -1),
+                QM_PUBLISHED_DEFAULT(TAction, ShortCut, GetShortCut, SetShortCut, 0),
+                QM_PUBLISHED_DEFAULT(TAction, Visible, GetVisible, SetVisible, true),
                 QM_PUBLISHED(TAction, OnExecute, GetOnExecute, SetOnExecute),
                 QM_PUBLISHED(TAction, OnHint, GetOnHint, SetOnHint),
                 QM_PUBLISHED(TAction, OnUpdate, GetOnUpdate, SetOnUpdate))
@@ -26,6 +26,12 @@ QM_DEFINE_CLASS(TCustomActionList)
 QM_DEFINE_CLASS(TActionList, QM_PUBLISHED(TActionList, Images, GetImages, SetImages),
                 QM_PUBLISHED(TActionList, OnExecute, GetOnExecute, SetOnExecute),
                 QM_PUBLISHED(TActionList, OnUpdate, GetOnUpdate, SetOnUpdate))
+
+// The classes a layout may name, registered with the component stream reader when the platform
+// loads.
+namespace {
+const bool registeredClasses = (Classes::RegisterClasses({TAction::StaticClass(), TActionList::StaticClass()}), true);
+}  // namespace
 
 namespace {
 std::vector<TCustomActionList*>& Lists() {

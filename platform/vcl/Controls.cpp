@@ -2,7 +2,7 @@
 
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
-#include "vcl/QMVclUtils.h"
+#include "rtl/SysUtils.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,23 +17,23 @@ QM_DEFINE_CLASS(TControl, QM_PUBLISHED(TControl, Left, GetLeft, SetLeft),
                 QM_PUBLISHED(TControl, Width, GetWidth, SetWidth),
                 QM_PUBLISHED(TControl, Height, GetHeight, SetHeight),
                 QM_PUBLISHED(TControl, Action, GetAction, SetAction),
-                QM_PUBLISHED(TControl, Align, GetAlign, SetAlign),
+                QM_PUBLISHED_DEFAULT(TControl, Align, GetAlign, SetAlign, alNone),
                 QM_PUBLISHED(TControl, Caption, GetCaption, SetCaption),
                 QM_PUBLISHED(TControl, Color, GetColor, SetColor),
-                QM_PUBLISHED(TControl, Cursor, GetCursor, SetCursor),
-                QM_PUBLISHED(TControl, DragCursor, GetDragCursor, SetDragCursor),
-                QM_PUBLISHED(TControl, DragKind, GetDragKind, SetDragKind),
-                QM_PUBLISHED(TControl, DragMode, GetDragMode, SetDragMode),
-                QM_PUBLISHED(TControl, Enabled, GetEnabled, SetEnabled),
+                QM_PUBLISHED_DEFAULT(TControl, Cursor, GetCursor, SetCursor, crDefault),
+                QM_PUBLISHED_DEFAULT(TControl, DragCursor, GetDragCursor, SetDragCursor, crDrag),
+                QM_PUBLISHED_DEFAULT(TControl, DragKind, GetDragKind, SetDragKind, dkDrag),
+                QM_PUBLISHED_DEFAULT(TControl, DragMode, GetDragMode, SetDragMode, dmManual),
+                QM_PUBLISHED_DEFAULT(TControl, Enabled, GetEnabled, SetEnabled, true),
                 QM_PUBLISHED(TControl, Font, GetFont, SetFont),
-                QM_PUBLISHED(TControl, HelpContext, GetHelpContext, SetHelpContext),
+                QM_PUBLISHED_DEFAULT(TControl, HelpContext, GetHelpContext, SetHelpContext, 0),
                 QM_PUBLISHED(TControl, Hint, GetHint, SetHint),
-                QM_PUBLISHED(TControl, ParentColor, GetParentColor, SetParentColor),
-                QM_PUBLISHED(TControl, ParentFont, GetParentFont, SetParentFont),
-                QM_PUBLISHED(TControl, ParentShowHint, GetParentShowHint, SetParentShowHint),
+                QM_PUBLISHED_DEFAULT(TControl, ParentColor, GetParentColor, SetParentColor, true),
+                QM_PUBLISHED_DEFAULT(TControl, ParentFont, GetParentFont, SetParentFont, true),
+                QM_PUBLISHED_DEFAULT(TControl, ParentShowHint, GetParentShowHint, SetParentShowHint, true),
                 QM_PUBLISHED(TControl, PopupMenu, GetPopupMenu, SetPopupMenu),
                 QM_PUBLISHED(TControl, ShowHint, GetShowHint, SetShowHint),
-                QM_PUBLISHED(TControl, Visible, GetVisible, SetVisible),
+                QM_PUBLISHED_DEFAULT(TControl, Visible, GetVisible, SetVisible, true),
                 QM_PUBLISHED(TControl, OnClick, GetOnClick, SetOnClick),
                 QM_PUBLISHED(TControl, OnContextPopup, GetOnContextPopup, SetOnContextPopup),
                 QM_PUBLISHED(TControl, OnDblClick, GetOnDblClick, SetOnDblClick),
@@ -46,9 +46,9 @@ QM_DEFINE_CLASS(TControl, QM_PUBLISHED(TControl, Left, GetLeft, SetLeft),
                 QM_PUBLISHED(TControl, OnResize, GetOnResize, SetOnResize),
                 QM_PUBLISHED(TControl, OnStartDrag, GetOnStartDrag, SetOnStartDrag))
 QM_DEFINE_CLASS(TWinControl, QM_PUBLISHED(TWinControl, Ctl3D, GetCtl3D, SetCtl3D),
-                QM_PUBLISHED(TWinControl, ParentCtl3D, GetParentCtl3D, SetParentCtl3D),
-                QM_PUBLISHED(TWinControl, TabOrder, GetTabOrder, SetTabOrder),
-                QM_PUBLISHED(TWinControl, TabStop, GetTabStop, SetTabStop),
+                QM_PUBLISHED_DEFAULT(TWinControl, ParentCtl3D, GetParentCtl3D, SetParentCtl3D, true),
+                QM_PUBLISHED_DEFAULT(TWinControl, TabOrder, GetTabOrder, SetTabOrder, -1),
+                QM_PUBLISHED_DEFAULT(TWinControl, TabStop, GetTabStop, SetTabStop, false),
                 QM_PUBLISHED(TWinControl, OnEnter, GetOnEnter, SetOnEnter),
                 QM_PUBLISHED(TWinControl, OnExit, GetOnExit, SetOnExit),
                 QM_PUBLISHED(TWinControl, OnKeyDown, GetOnKeyDown, SetOnKeyDown),
@@ -286,9 +286,12 @@ void TControl::SetParentFont(bool v) {
   if (v && FParent) Perform(CM_PARENTFONTCHANGED);
 }
 
+// A colour, hint flag or 3-D look that changes stops following the parent, as in the class
+// library; setting the value the control already has changes nothing (so a layout that writes
+// the inherited value back reads as it was).
 void TControl::SetColor(TColor color) {
-  FParentColor = false;
   if (color == FColor) return;
+  FParentColor = false;
   FColor = color;
   Perform(CM_COLORCHANGED);
 }
@@ -301,6 +304,7 @@ void TControl::SetParentColor(bool v) {
 void TControl::SetHint(const String& hint) { FHint = hint; }
 
 void TControl::SetShowHint(bool v) {
+  if (v == FShowHint) return;
   FShowHint = v;
   FParentShowHint = false;
 }
@@ -715,7 +719,7 @@ bool TWinControl::ContainsControl(const TControl* control) const {
 TControl* TWinControl::FindChildControl(const String& name) const {
   if (name.empty()) return nullptr;
   for (int i = 0; i < GetControlCount(); ++i)
-    if (QMVclUtils::SameText(GetControl(i)->GetName(), name)) return GetControl(i);
+    if (SysUtils::SameText(GetControl(i)->GetName(), name)) return GetControl(i);
   return nullptr;
 }
 
@@ -824,8 +828,8 @@ void TWinControl::SetTabOrder(int order) {
 }
 
 void TWinControl::SetCtl3D(bool v) {
-  FParentCtl3D = false;
   if (v == FCtl3D) return;
+  FParentCtl3D = false;
   FCtl3D = v;
   for (TWinControl* w : FWinControls) w->Perform(CM_PARENTCTL3DCHANGED);
 }

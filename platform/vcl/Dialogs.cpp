@@ -4,18 +4,24 @@
 
 #include <vector>
 
-QM_DEFINE_CLASS(TCommonDialog, QM_PUBLISHED(TCommonDialog, Ctl3D, GetCtl3D, SetCtl3D),
-                QM_PUBLISHED(TCommonDialog, HelpContext, GetHelpContext, SetHelpContext),
+QM_DEFINE_CLASS(TCommonDialog, QM_PUBLISHED_DEFAULT(TCommonDialog, Ctl3D, GetCtl3D, SetCtl3D, true),
+                QM_PUBLISHED_DEFAULT(TCommonDialog, HelpContext, GetHelpContext, SetHelpContext, 0),
                 QM_PUBLISHED(TCommonDialog, OnClose, GetOnClose, SetOnClose),
                 QM_PUBLISHED(TCommonDialog, OnShow, GetOnShow, SetOnShow))
 QM_DEFINE_CLASS(TOpenDialog, QM_PUBLISHED(TOpenDialog, DefaultExt, GetDefaultExt, SetDefaultExt),
                 QM_PUBLISHED(TOpenDialog, FileName, GetFileName, SetFileName),
                 QM_PUBLISHED(TOpenDialog, Filter, GetFilter, SetFilter),
-                QM_PUBLISHED(TOpenDialog, FilterIndex, GetFilterIndex, SetFilterIndex),
+                QM_PUBLISHED_DEFAULT(TOpenDialog, FilterIndex, GetFilterIndex, SetFilterIndex, 1),
                 QM_PUBLISHED(TOpenDialog, InitialDir, GetInitialDir, SetInitialDir),
                 QM_PUBLISHED(TOpenDialog, Options, GetOptions, SetOptions),
                 QM_PUBLISHED(TOpenDialog, Title, GetTitle, SetTitle))
 QM_DEFINE_CLASS(TSaveDialog)
+
+// The classes a layout may name, registered with the component stream reader when the platform
+// loads.
+namespace {
+const bool registeredClasses = (Classes::RegisterClasses({TOpenDialog::StaticClass(), TSaveDialog::StaticClass()}), true);
+}  // namespace
 
 namespace {
 
@@ -127,6 +133,7 @@ TOpenDialog::TOpenDialog(TComponent* owner) : TCommonDialog(owner), FFiles(new T
 TOpenDialog::~TOpenDialog() { delete FFiles; }
 
 bool TOpenDialog::Execute() {
+  const String before = FFileName;
   FFiles->Clear();
   DoShow();
   auto hook = QMHostHooks::Hooks().FileDialog;
@@ -152,8 +159,11 @@ bool TOpenDialog::Execute() {
     // An accepted dialog without any name chose nothing: it counts as cancelled.
     ok = !names.empty();
     if (ok) FFileName = names.front();
-  } else {
+  }
+  if (!ok) {
+    // Cancelled: the dialog gives nothing back, whatever the answer had filled in.
     FFiles->Clear();
+    FFileName = before;
   }
   DoClose();
   return ok;

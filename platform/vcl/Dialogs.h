@@ -74,6 +74,8 @@ using TOpenOptions = Set<TOpenOption>;
 //   - a name without extension gets "." + DefaultExt when DefaultExt is set;
 //   - Files holds the chosen names (just FileName when the host gave none), FileName the first;
 //   - without ofAllowMultiSelect only the first name is kept.
+// A cancelled dialog (or one accepted without any name) leaves FileName as it was and Files
+// empty.
 class TOpenDialog : public TCommonDialog {
   QM_CLASS(TOpenDialog, TCommonDialog)
  public:

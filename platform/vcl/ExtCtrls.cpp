@@ -2,9 +2,15 @@
 
 #include "vcl/Forms.h"
 
-QM_DEFINE_CLASS(TTimer, QM_PUBLISHED(TTimer, Enabled, GetEnabled, SetEnabled),
-                QM_PUBLISHED(TTimer, Interval, GetInterval, SetInterval),
+QM_DEFINE_CLASS(TTimer, QM_PUBLISHED_DEFAULT(TTimer, Enabled, GetEnabled, SetEnabled, true),
+                QM_PUBLISHED_DEFAULT(TTimer, Interval, GetInterval, SetInterval, 1000),
                 QM_PUBLISHED(TTimer, OnTimer, GetOnTimer, SetOnTimer))
+
+// The classes a layout may name, registered with the component stream reader when the platform
+// loads.
+namespace {
+const bool registeredClasses = (Classes::RegisterClasses({TTimer::StaticClass()}), true);
+}  // namespace
 
 namespace {
 constexpr UINT_PTR TimerId = 1;

@@ -1,12 +1,10 @@
 #include "vcl/Forms.h"
 
 #include "vcl/QMHostHooks.h"
+#include "rtl/SysUtils.h"
 #include "vcl/QMVclUtils.h"
 
-#if __has_include("rtl/Filer.h")
 #include "rtl/Filer.h"
-#define QM_HAVE_FILER 1
-#endif
 
 #include <algorithm>
 #include <iostream>
@@ -14,23 +12,23 @@
 
 QM_DEFINE_CLASS(EResNotFound)
 QM_DEFINE_CLASS(TScrollingWinControl,
-                QM_PUBLISHED(TScrollingWinControl, AutoScroll, GetAutoScroll, SetAutoScroll))
+                QM_PUBLISHED_DEFAULT(TScrollingWinControl, AutoScroll, GetAutoScroll, SetAutoScroll, true))
 QM_DEFINE_CLASS(TCustomForm)
 QM_DEFINE_CLASS(TForm, QM_PUBLISHED(TForm, ActiveControl, GetActiveControl, SetActiveControl),
-                QM_PUBLISHED(TForm, BorderIcons, GetBorderIcons, SetBorderIcons),
-                QM_PUBLISHED(TForm, BorderStyle, GetBorderStyle, SetBorderStyle),
+                QM_PUBLISHED_DEFAULT(TForm, BorderIcons, GetBorderIcons, SetBorderIcons, (TBorderIcons{biSystemMenu, biMinimize, biMaximize})),
+                QM_PUBLISHED_DEFAULT(TForm, BorderStyle, GetBorderStyle, SetBorderStyle, bsSizeable),
                 QM_PUBLISHED(TForm, ClientHeight, GetClientHeight, SetClientHeight),
                 QM_PUBLISHED(TForm, ClientWidth, GetClientWidth, SetClientWidth),
-                QM_PUBLISHED(TForm, FormStyle, GetFormStyle, SetFormStyle),
+                QM_PUBLISHED_DEFAULT(TForm, FormStyle, GetFormStyle, SetFormStyle, fsNormal),
                 QM_PUBLISHED(TForm, Icon, GetIcon, SetIcon),
-                QM_PUBLISHED(TForm, KeyPreview, GetKeyPreview, SetKeyPreview),
+                QM_PUBLISHED_DEFAULT(TForm, KeyPreview, GetKeyPreview, SetKeyPreview, false),
                 QM_PUBLISHED(TForm, Menu, GetMenu, SetMenu),
                 QM_PUBLISHED(TForm, OldCreateOrder, GetOldCreateOrder, SetOldCreateOrder),
                 QM_PUBLISHED(TForm, PixelsPerInch, GetPixelsPerInch, SetPixelsPerInch),
-                QM_PUBLISHED(TForm, Position, GetPosition, SetPosition),
-                QM_PUBLISHED(TForm, Scaled, GetScaled, SetScaled),
+                QM_PUBLISHED_DEFAULT(TForm, Position, GetPosition, SetPosition, poDesigned),
+                QM_PUBLISHED_DEFAULT(TForm, Scaled, GetScaled, SetScaled, true),
                 QM_PUBLISHED(TForm, TextHeight, GetTextHeight, SetTextHeight),
-                QM_PUBLISHED(TForm, WindowState, GetWindowState, SetWindowState),
+                QM_PUBLISHED_DEFAULT(TForm, WindowState, GetWindowState, SetWindowState, wsNormal),
                 QM_PUBLISHED(TForm, OnActivate, GetOnActivate, SetOnActivate),
                 QM_PUBLISHED(TForm, OnClose, GetOnClose, SetOnClose),
                 QM_PUBLISHED(TForm, OnCloseQuery, GetOnCloseQuery, SetOnCloseQuery),
@@ -54,6 +52,13 @@ QM_DEFINE_CLASS(TApplicationEvents,
                 QM_PUBLISHED(TApplicationEvents, OnHint, GetOnHint, SetOnHint),
                 QM_PUBLISHED(TApplicationEvents, OnIdle, GetOnIdle, SetOnIdle))
 
+// The classes a layout may name, registered with the component stream reader when the platform
+// loads.
+namespace {
+const bool registeredClasses = (Classes::RegisterClasses({TForm::StaticClass(), TFrame::StaticClass(), TDataModule::StaticClass(),
+                            TApplicationEvents::StaticClass()}), true);
+}  // namespace
+
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
 
@@ -62,8 +67,6 @@ namespace {
 using QMVclUtils::Fmt;
 
 constexpr const char* SNoParentWindow = "Control '%s' has no parent window";
-constexpr const char* SComponentNotFound = "Component %s not found";
-constexpr const char* SComponentClass = "Component %s is not a %s";
 
 // Made with the platform, before any code of the host or the add-in runs: the class library's
 // Forms unit does the same in its initialization. The two objects live as long as the process.
@@ -117,16 +120,34 @@ void ShowThrough(TObject* sender, Exception& e, const TExceptionEvent& own,
 }
 
 void BindFields(TComponent* instance, std::initializer_list<TFieldBinding> fields) {
-  for (const TFieldBinding& f : fields) {
-#ifdef QM_HAVE_FILER
+  for (const TFieldBinding& f : fields)
     *f.Field = Classes::FindFieldComponent(instance, f.Name, f.FieldClass);
-#else
-    TComponent* c = instance->FindComponent(f.Name);
-    if (!c) throw EReadError(Fmt(SComponentNotFound, f.Name));
-    if (!c->InheritsFrom(f.FieldClass))
-      throw EReadError(Fmt(SComponentClass, f.Name, f.FieldClass->Name));
-    *f.Field = c;
-#endif
+}
+
+// The layout of one class: the module's RT_RCDATA resource under the class name in capitals
+// (in the module that defines the class), else a text registered directly.
+bool FindLayout(TClass cls, String& text) {
+  HMODULE module = Windows::FindClassHInstance(cls);
+  String name = SysUtils::UpperCase(cls->Name);
+  if (HRSRC res = Windows::FindResource(module, TResourceId(name), RT_RCDATA)) {
+    HGLOBAL data = Windows::LoadResource(module, res);
+    const void* bytes = Windows::LockResource(data);
+    DWORD size = Windows::SizeofResource(module, res);
+    if (bytes) {
+      text.assign(static_cast<const char*>(bytes), size);
+      return true;
+    }
+  }
+  return Forms::FindFormResource(cls->Name, text);
+}
+
+// A layout is the text form of a form file, or its binary form ("TPF0" first).
+void ReadLayout(const String& layout, TComponent* instance) {
+  if (layout.compare(0, 4, "TPF0") == 0) {
+    TStringStream stream(layout);
+    stream.ReadComponent(instance);
+  } else {
+    Classes::ReadComponentResText(layout, instance);
   }
 }
 
@@ -147,16 +168,16 @@ bool IsRootFormClass(TClass c) {
 namespace Forms {
 
 void RegisterFormResource(const String& className, const String& text) {
-  FormResources()[QMVclUtils::UpperAscii(className)] = text;
+  FormResources()[SysUtils::UpperCase(className)] = text;
 }
 
 void UnregisterFormResource(const String& className) {
-  FormResources().erase(QMVclUtils::UpperAscii(className));
+  FormResources().erase(SysUtils::UpperCase(className));
 }
 
 bool FindFormResource(const String& className, String& text) {
   auto& resources = FormResources();
-  auto it = resources.find(QMVclUtils::UpperAscii(className));
+  auto it = resources.find(SysUtils::UpperCase(className));
   if (it == resources.end()) return false;
   text = it->second;
   return true;
@@ -169,12 +190,8 @@ bool InitInheritedComponent(TComponent* instance, TClass rootAncestor,
   bool any = false;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     String text;
-    if (!FindFormResource((*it)->Name, text)) continue;
-#ifdef QM_HAVE_FILER
-    Classes::ReadComponentResText(text, instance);
-#else
-    throw EReadError(String("The component stream reader is not available to read ") + (*it)->Name);
-#endif
+    if (!FindLayout(*it, text)) continue;
+    ReadLayout(text, instance);
     any = true;
   }
   if (!any) return false;
@@ -211,11 +228,22 @@ TCustomForm::TCustomForm(TComponent* owner)
   if (Screen) Screen->AddForm(this);
 }
 
+void TCustomForm::BeforeDestruction() {
+  if (FDestroyed) return;
+  FDestroyed = true;
+  Destroying();
+  DoDestroy();
+}
+
 TCustomForm::~TCustomForm() {
-  *FAlive = false;
   Destroying();
   FBindings.clear();  // the fields belong to the derived part, which is gone
-  DoDestroy();
+  if (!FDestroyed) {
+    FDestroyed = true;
+    // Only a handler of another object can run here: the form's own class is gone.
+    if (FOnDestroy && FOnDestroy.Data() != static_cast<void*>(this)) DoDestroy();
+  }
+  *FAlive = false;
   if (Screen) Screen->RemoveForm(this);
   if (Application && Application->GetMainForm() == this) Application->SetMainForm(nullptr);
   delete FCanvas;
@@ -550,8 +578,6 @@ void TCustomForm::DoCreate() {
 
 void TCustomForm::DoDestroy() {
   if (!FOnDestroy) return;
-  // Only a handler of another object can run here (see Forms.h): the form's own class is gone.
-  if (FOnDestroy.Data() == static_cast<void*>(this)) return;
   try {
     TNotifyEvent handler = FOnDestroy;
     handler(this);
@@ -623,17 +649,24 @@ TDataModule::TDataModule(TComponent* owner) : TComponent(owner) {
   if (Screen) Screen->FDataModules.push_back(this);
 }
 
+void TDataModule::BeforeDestruction() {
+  if (FDestroyed) return;
+  FDestroyed = true;
+  Destroying();
+  if (!FOnDestroy) return;
+  try {
+    TNotifyEvent handler = FOnDestroy;
+    handler(this);
+  } catch (...) {
+    Application->HandleException(this);
+  }
+}
+
 TDataModule::~TDataModule() {
   Destroying();
   FBindings.clear();
-  if (FOnDestroy && FOnDestroy.Data() != static_cast<void*>(this)) {
-    try {
-      TNotifyEvent handler = FOnDestroy;
-      handler(this);
-    } catch (...) {
-      Application->HandleException(this);
-    }
-  }
+  if (!FDestroyed && FOnDestroy && FOnDestroy.Data() != static_cast<void*>(this))
+    BeforeDestruction();
   if (Screen) {
     auto& modules = Screen->FDataModules;
     modules.erase(std::remove(modules.begin(), modules.end(), this), modules.end());

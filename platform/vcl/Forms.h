@@ -1,11 +1,13 @@
 // The class library's Forms unit: forms, frames, data modules, the application and the screen,
 // the application events, and the modal loop of the model.
 //
-// Forms read their layout. A form class's text form file is registered under the class's name
-// (Forms::RegisterFormResource, done by the library that defines the class when it loads); the
-// class's constructor calls InitInheritedComponent, which reads the layouts of the class and of
-// its ancestors (the first ancestor's first) through the component stream reader, binds the
-// form's fields to the components of those names and runs OnCreate.
+// Forms read their layout. A form class's text form file is a resource of the library that
+// defines the class: RT_RCDATA under the class name in capitals ("TFORMCONFIG"), registered with
+// the library's other resources (win/Windows.h); a text registered with
+// Forms::RegisterFormResource serves where there is no such resource (tests, the host's own
+// forms). The class's constructor calls InitInheritedComponent, which reads the layouts of the
+// class and of its ancestors (the first ancestor's first) through the component stream reader,
+// binds the form's fields to the components of those names and runs OnCreate.
 //
 // The modal loop: ShowModal shows the form and then repeatedly delivers the posted messages and
 // asks the host's modal handler (QMHostHooks) for one step: the handler acts on the form (sets
@@ -115,8 +117,9 @@ inline constexpr const char* SResNotFound = "Resource %s not found";
 inline constexpr const char* SCannotShowModal = "Cannot make a visible window modal";
 inline constexpr const char* SVisibleChanged = "Cannot change Visible in OnShow or OnHide";
 
-// The text form file of a class, registered by the library that defines the class (a copy is
-// kept). Registering a name again replaces its text; unregistering an unknown name does nothing.
+// A layout registered directly under a class name (a copy is kept), for classes whose module
+// has no RT_RCDATA resource of that name. The text form of a form file, or its binary form.
+// Registering a name again replaces its text; unregistering an unknown name does nothing.
 void RegisterFormResource(const String& className, const String& text);
 void UnregisterFormResource(const String& className);
 // The registered text of a class name (ignoring case); false when there is none.
@@ -163,12 +166,14 @@ class TCustomForm : public TScrollingWinControl {
   // A form without layout (the class library's CreateNew). A form class with a layout calls
   // InitInheritedComponent at the end of its constructor.
   explicit TCustomForm(TComponent* owner);
-  // Runs OnDestroy (see the note on destruction below), leaves the screen and the application.
-  //
-  // Destruction: by the time this destructor runs, the derived form class's part is gone; so
-  // OnDestroy runs here only for handlers of other objects. A form class puts its own clean-up
-  // into its destructor.
+  // Runs OnDestroy (see BeforeDestruction), leaves the screen and the application.
   ~TCustomForm() override;
+  // The class library runs OnDestroy before any destructor. C++ cannot: by the time this class's
+  // destructor runs, the derived form class's part is gone. So a form class whose OnDestroy is
+  // one of its own methods calls BeforeDestruction first thing in its destructor, which marks
+  // the form as going and runs OnDestroy once. Otherwise ~TCustomForm runs OnDestroy, but only a
+  // handler of another object: one bound to the form itself is skipped there.
+  void BeforeDestruction();
 
   // Reads the layout of this form's class chain (below TForm and TCustomForm) and binds
   // `fields`, then runs OnCreate. EResNotFound "Resource <class name> not found" when no class
@@ -280,6 +285,7 @@ class TCustomForm : public TScrollingWinControl {
   friend class TScreen;
   void CloseModal();
   void SelectFirst();
+  bool FDestroyed = false;  // OnDestroy has run
   TModalResult FModalResult = mrNone;
   TFormState FFormState;
   bool FActive = false;
@@ -345,8 +351,9 @@ class TDataModule : public TComponent {
   QM_CLASS(TDataModule, TComponent)
  public:
   explicit TDataModule(TComponent* owner);
-  // Runs OnDestroy (for handlers of other objects; see TCustomForm) and leaves the screen.
+  // Runs OnDestroy (see TCustomForm::BeforeDestruction) and leaves the screen.
   ~TDataModule() override;
+  void BeforeDestruction();
   // Reads the layout of the class chain (below TDataModule), binds `fields`, runs OnCreate.
   // EResNotFound when there is none.
   void InitInheritedComponent(std::initializer_list<TFieldBinding> fields = {});
@@ -364,6 +371,7 @@ class TDataModule : public TComponent {
 
  private:
   bool FOldCreateOrder = false;
+  bool FDestroyed = false;
   std::vector<TFieldBinding> FBindings;
   TNotifyEvent FOnCreate;
   TNotifyEvent FOnDestroy;

@@ -1,5 +1,6 @@
 #include "vcl/Graphics.h"
 
+#include "rtl/SysUtils.h"
 #include "vcl/QMVclUtils.h"
 
 #include <cstdlib>
@@ -12,15 +13,15 @@ QM_DEFINE_CLASS(TFont, QM_PUBLISHED(TFont, Charset, GetCharset, SetCharset),
                 QM_PUBLISHED(TFont, Color, GetColor, SetColor),
                 QM_PUBLISHED(TFont, Height, GetHeight, SetHeight),
                 QM_PUBLISHED(TFont, Name, GetName, SetName),
-                QM_PUBLISHED(TFont, Pitch, GetPitch, SetPitch),
+                QM_PUBLISHED_DEFAULT(TFont, Pitch, GetPitch, SetPitch, fpDefault),
                 QM_PUBLISHED(TFont, Size, GetSize, SetSize),
                 QM_PUBLISHED(TFont, Style, GetStyle, SetStyle))
-QM_DEFINE_CLASS(TPen, QM_PUBLISHED(TPen, Color, GetColor, SetColor),
-                QM_PUBLISHED(TPen, Mode, GetMode, SetMode),
-                QM_PUBLISHED(TPen, Style, GetStyle, SetStyle),
-                QM_PUBLISHED(TPen, Width, GetWidth, SetWidth))
-QM_DEFINE_CLASS(TBrush, QM_PUBLISHED(TBrush, Color, GetColor, SetColor),
-                QM_PUBLISHED(TBrush, Style, GetStyle, SetStyle))
+QM_DEFINE_CLASS(TPen, QM_PUBLISHED_DEFAULT(TPen, Color, GetColor, SetColor, clBlack),
+                QM_PUBLISHED_DEFAULT(TPen, Mode, GetMode, SetMode, pmCopy),
+                QM_PUBLISHED_DEFAULT(TPen, Style, GetStyle, SetStyle, psSolid),
+                QM_PUBLISHED_DEFAULT(TPen, Width, GetWidth, SetWidth, 1))
+QM_DEFINE_CLASS(TBrush, QM_PUBLISHED_DEFAULT(TBrush, Color, GetColor, SetColor, clWhite),
+                QM_PUBLISHED_DEFAULT(TBrush, Style, GetStyle, SetStyle, bsSolid))
 QM_DEFINE_CLASS(TCanvas)
 QM_DEFINE_CLASS(TGraphic)
 QM_DEFINE_CLASS(TBitmap)
@@ -29,7 +30,7 @@ QM_DEFINE_CLASS(TPicture)
 
 namespace {
 
-using QMVclUtils::SameText;
+using SysUtils::SameText;
 
 struct ColorName {
   TColor Color;
@@ -489,16 +490,27 @@ void TBitmap::SaveToStream(TStream* stream) {
   if (!FData.empty()) stream->WriteBuffer(FData.data(), static_cast<Longint>(FData.size()));
 }
 
+TIcon::~TIcon() { FreeHandle(); }
+
+void TIcon::FreeHandle() noexcept {
+  if (FHandle) Windows::DestroyIcon(FHandle);
+  FHandle = nullptr;
+}
+
 void TIcon::Assign(TPersistent* source) {
   if (!source) {
-    FHandle = nullptr;
+    FreeHandle();
     FData.clear();
     FWidth = FHeight = 32;
     Changed();
     return;
   }
   if (auto* i = dynamic_cast<TIcon*>(source)) {
-    FHandle = i->FHandle;
+    if (i == this) return;
+    FreeHandle();
+    // The copy gets a handle of its own when the source's image lives only in its handle (an
+    // icon the shell made up); otherwise one is made from the bytes when asked for.
+    if (i->FHandle && i->FData.empty()) FHandle = Windows::CopyIcon(i->FHandle);
     FData = i->FData;
     FWidth = i->FWidth;
     FHeight = i->FHeight;
@@ -522,9 +534,31 @@ void TIcon::SaveToStream(TStream* stream) {
   if (!FData.empty()) stream->WriteBuffer(FData.data(), static_cast<Longint>(FData.size()));
 }
 
+HICON TIcon::GetHandle() const {
+  if (!FHandle && !FData.empty())
+    FHandle = Windows::CreateIconFromBytes(FData.data(), FData.size(), "TIcon");
+  return FHandle;
+}
+
+// Takes the handle over with its image: a handle whose bytes are a valid icon gives its size;
+// one without bytes (a shell icon) keeps the standard size.
 void TIcon::SetHandle(HICON h) {
   if (h == FHandle) return;
+  FreeHandle();
   FHandle = h;
+  FData.clear();
+  FWidth = FHeight = 32;
+  if (const TIconData* data = h ? Windows::GetIconData(h) : nullptr; data && !data->Bytes.empty()) {
+    int w = 0, hgt = 0;
+    try {
+      ParseIcon(data->Bytes, w, hgt);
+      FData = data->Bytes;
+      FWidth = w;
+      FHeight = hgt;
+    } catch (const EInvalidGraphic&) {
+      // Bytes that are no icon file stay with the handle only.
+    }
+  }
   Changed();
 }
 
@@ -537,6 +571,7 @@ HICON TIcon::ReleaseHandle() noexcept {
 void TIcon::SetData(std::vector<Byte> data) {
   int w = 0, h = 0;
   ParseIcon(data, w, h);
+  FreeHandle();
   FData = std::move(data);
   FWidth = w;
   FHeight = h;
@@ -600,7 +635,7 @@ TIcon* TPicture::GetIcon() {
 void TPicture::LoadFromFile(const String& fileName) {
   String ext = ExtensionOf(fileName);
   auto& formats = FileFormats();
-  auto it = formats.find(QMVclUtils::UpperAscii(ext));
+  auto it = formats.find(SysUtils::UpperCase(ext));
   if (it == formats.end())
     throw EInvalidGraphic(QMVclUtils::Fmt(SUnknownExtension, ext.c_str()));
   auto* g = static_cast<TGraphic*>(it->second.Class->NewInstance());
@@ -622,7 +657,7 @@ void TPicture::SaveToFile(const String& fileName) {
 
 void TPicture::RegisterFileFormat(const String& extension, const String& description,
                                   TGraphicClass graphicClass) {
-  FileFormats()[QMVclUtils::UpperAscii(extension)] = FileFormat{description, graphicClass};
+  FileFormats()[SysUtils::UpperCase(extension)] = FileFormat{description, graphicClass};
 }
 
 void TPicture::UnregisterGraphicClass(TGraphicClass graphicClass) {

@@ -319,32 +319,38 @@ class TBitmap : public TGraphic {
 };
 
 // An icon: the bytes of a ".ico" file (its directory checked; the size of its first image), and
-// a handle. A handle given with SetHandle (from LoadIcon, ExtractIcon) is the icon's; the image
-// bytes are kept beside it for image lists and copies. Icons are 32 by 32 unless the bytes say
-// otherwise.
+// a handle of the model (win/Windows.h). The icon owns its handle: SetHandle takes one over
+// (from LoadIcon, ExtractIcon, CopyIcon) together with the bytes the handle holds, and the icon
+// destroys it when it is freed or given another (a shared icon from LoadIcon is left alone by
+// DestroyIcon). GetHandle makes a handle from the bytes when there is none yet. Copies (Assign)
+// get their own handle. Icons are 32 by 32 unless the bytes say otherwise.
 class TIcon : public TGraphic {
   QM_CLASS(TIcon, TGraphic)
  public:
   TIcon() = default;
+  ~TIcon() override;
   void Assign(TPersistent* source) override;
   bool GetEmpty() const override { return FHandle == nullptr && FData.empty(); }
   int GetWidth() const override { return FWidth; }
+  // An icon's size comes from its image: EInvalidGraphicOperation "Cannot change the size of an
+  // icon", as the class library raises.
   void SetWidth(int width) override;
   int GetHeight() const override { return FHeight; }
   void SetHeight(int height) override;
   void LoadFromStream(TStream* stream) override;
   void SaveToStream(TStream* stream) override;
 
-  HICON GetHandle() const noexcept { return FHandle; }
+  HICON GetHandle() const;
   void SetHandle(HICON h);
-  // Gives the handle up: the icon no longer refers to it.
+  // Gives the handle up: the icon no longer refers to it and the caller owns it.
   HICON ReleaseHandle() noexcept;
   const std::vector<Byte>& GetData() const noexcept { return FData; }
   // Takes image bytes as they are (a resource's, a file's); checked like LoadFromStream.
   void SetData(std::vector<Byte> data);
 
  private:
-  HICON FHandle = nullptr;
+  void FreeHandle() noexcept;
+  mutable HICON FHandle = nullptr;
   std::vector<Byte> FData;
   int FWidth = 32;
   int FHeight = 32;

@@ -1,6 +1,7 @@
 // The class library's ImgList unit: image lists. An image list holds images of one size (16 by 16
 // unless set otherwise before the first image), each kept as the icon or bitmap bytes it was
-// added from, numbered from 0 in the order added.
+// added from (an icon also as a copy of its handle, owned by the list, so the icon added may be
+// freed at once), numbered from 0 in the order added.
 #pragma once
 
 #include "rtl/Classes.h"
@@ -60,6 +61,7 @@ class TCustomImageList : public TComponent {
     HANDLE Handle = nullptr;
   };
   void CheckIndex(int index) const;
+  void DestroyImages() noexcept;
   std::vector<Image> FImages;
   int FWidth = 16;
   int FHeight = 16;

@@ -2,7 +2,7 @@
 
 #include "vcl/ImgList.h"
 #include "vcl/QMHostHooks.h"
-#include "vcl/QMVclUtils.h"
+#include "rtl/SysUtils.h"
 
 #include <algorithm>
 #include <set>
@@ -10,28 +10,34 @@
 QM_DEFINE_CLASS(EMenuError)
 QM_DEFINE_CLASS(TMenuActionLink)
 QM_DEFINE_CLASS(TMenuItem, QM_PUBLISHED(TMenuItem, Action, GetAction, SetAction),
-                QM_PUBLISHED(TMenuItem, AutoCheck, GetAutoCheck, SetAutoCheck),
+                QM_PUBLISHED_DEFAULT(TMenuItem, AutoCheck, GetAutoCheck, SetAutoCheck, false),
                 QM_PUBLISHED(TMenuItem, Bitmap, GetBitmap, SetBitmap),
                 QM_PUBLISHED(TMenuItem, Caption, GetCaption, SetCaption),
-                QM_PUBLISHED(TMenuItem, Checked, GetChecked, SetChecked),
-                QM_PUBLISHED(TMenuItem, Default, GetDefault, SetDefault),
-                QM_PUBLISHED(TMenuItem, Enabled, GetEnabled, SetEnabled),
-                QM_PUBLISHED(TMenuItem, GroupIndex, GetGroupIndex, SetGroupIndex),
-                QM_PUBLISHED(TMenuItem, HelpContext, GetHelpContext, SetHelpContext),
+                QM_PUBLISHED_DEFAULT(TMenuItem, Checked, GetChecked, SetChecked, false),
+                QM_PUBLISHED_DEFAULT(TMenuItem, Default, GetDefault, SetDefault, false),
+                QM_PUBLISHED_DEFAULT(TMenuItem, Enabled, GetEnabled, SetEnabled, true),
+                QM_PUBLISHED_DEFAULT(TMenuItem, GroupIndex, GetGroupIndex, SetGroupIndex, 0),
+                QM_PUBLISHED_DEFAULT(TMenuItem, HelpContext, GetHelpContext, SetHelpContext, 0),
                 QM_PUBLISHED(TMenuItem, Hint, GetHint, SetHint),
-                QM_PUBLISHED(TMenuItem, ImageIndex, GetImageIndex, SetImageIndex),
-                QM_PUBLISHED(TMenuItem, RadioItem, GetRadioItem, SetRadioItem),
-                QM_PUBLISHED(TMenuItem, ShortCut, GetShortCut, SetShortCut),
+                QM_PUBLISHED_DEFAULT(TMenuItem, ImageIndex, GetImageIndex, SetImageIndex, -1),
+                QM_PUBLISHED_DEFAULT(TMenuItem, RadioItem, GetRadioItem, SetRadioItem, false),
+                QM_PUBLISHED_DEFAULT(TMenuItem, ShortCut, GetShortCut, SetShortCut, 0),
                 QM_PUBLISHED(TMenuItem, SubMenuImages, GetSubMenuImages, SetSubMenuImages),
-                QM_PUBLISHED(TMenuItem, Visible, GetVisible, SetVisible),
+                QM_PUBLISHED_DEFAULT(TMenuItem, Visible, GetVisible, SetVisible, true),
                 QM_PUBLISHED(TMenuItem, OnClick, GetOnClick, SetOnClick))
 QM_DEFINE_CLASS(TMenu, QM_PUBLISHED(TMenu, Images, GetImages, SetImages))
-QM_DEFINE_CLASS(TMainMenu, QM_PUBLISHED(TMainMenu, AutoMerge, GetAutoMerge, SetAutoMerge))
-QM_DEFINE_CLASS(TPopupMenu, QM_PUBLISHED(TPopupMenu, Alignment, GetAlignment, SetAlignment),
-                QM_PUBLISHED(TPopupMenu, AutoPopup, GetAutoPopup, SetAutoPopup),
-                QM_PUBLISHED(TPopupMenu, HelpContext, GetHelpContext, SetHelpContext),
+QM_DEFINE_CLASS(TMainMenu, QM_PUBLISHED_DEFAULT(TMainMenu, AutoMerge, GetAutoMerge, SetAutoMerge, false))
+QM_DEFINE_CLASS(TPopupMenu, QM_PUBLISHED_DEFAULT(TPopupMenu, Alignment, GetAlignment, SetAlignment, paLeft),
+                QM_PUBLISHED_DEFAULT(TPopupMenu, AutoPopup, GetAutoPopup, SetAutoPopup, true),
+                QM_PUBLISHED_DEFAULT(TPopupMenu, HelpContext, GetHelpContext, SetHelpContext, 0),
                 QM_PUBLISHED(TPopupMenu, OnPopup, GetOnPopup, SetOnPopup))
 QM_DEFINE_CLASS(TPopupList)
+
+// The classes a layout may name, registered with the component stream reader when the platform
+// loads.
+namespace {
+const bool registeredClasses = (Classes::RegisterClasses({TMenuItem::StaticClass(), TMainMenu::StaticClass(), TPopupMenu::StaticClass()}), true);
+}  // namespace
 
 TPopupList* PopupList = new TPopupList;  // lives as long as the process
 
@@ -164,7 +170,7 @@ TShortCut TextToShortCut(const String& text) {
   size_t pos = 0;
   auto front = [&](const char* prefix) {
     size_t n = std::char_traits<char>::length(prefix);
-    if (text.size() - pos < n || !QMVclUtils::SameText(text.substr(pos, n), prefix)) return false;
+    if (text.size() - pos < n || !SysUtils::SameText(text.substr(pos, n), prefix)) return false;
     pos += n;
     return true;
   };
@@ -181,7 +187,7 @@ TShortCut TextToShortCut(const String& text) {
   String key = text.substr(pos);
   if (key.empty()) return 0;
   for (int k = 1; k <= 0xFF; ++k)
-    if (QMVclUtils::SameText(key, KeyNameOf(static_cast<Byte>(k))))
+    if (SysUtils::SameText(key, KeyNameOf(static_cast<Byte>(k))))
       return static_cast<TShortCut>(k | shift);
   return 0;
 }
@@ -202,7 +208,7 @@ String StripHotkey(const String& caption) {
 char GetHotkey(const String& caption) {
   for (size_t i = 0; i + 1 < caption.size(); ++i)
     if (caption[i] == cHotkeyPrefix) {
-      if (caption[i + 1] != cHotkeyPrefix) return QMVclUtils::FoldAscii(caption[i + 1]);
+      if (caption[i + 1] != cHotkeyPrefix) return SysUtils::UpperCase(String(1, caption[i + 1]))[0];
       ++i;
     }
   return 0;
@@ -378,7 +384,7 @@ int TMenuItem::IndexOf(const TMenuItem* item) const noexcept {
 TMenuItem* TMenuItem::Find(const String& caption) const {
   String wanted = Menus::StripHotkey(caption);
   for (TMenuItem* item : FItems)
-    if (QMVclUtils::SameText(wanted, Menus::StripHotkey(item->FCaption))) return item;
+    if (SysUtils::SameText(wanted, Menus::StripHotkey(item->FCaption))) return item;
   return nullptr;
 }
 

@@ -1,5 +1,5 @@
-// Small text helpers shared by the class library model's units (formatting of message texts,
-// comparison ignoring ASCII case). Internal to platform/vcl.
+// printf-style formatting of the class library model's message texts (a C format string with
+// C arguments, as the texts are written). Internal to platform/vcl.
 #pragma once
 
 #include "rtl/System.h"
@@ -26,18 +26,4 @@ inline String Fmt(const char* fmt, ...) {
   return out;
 }
 
-inline char FoldAscii(char c) noexcept { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-// Equal ignoring the case of ASCII letters (other bytes compare exactly).
-inline bool SameText(const String& a, const String& b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  return true;
-}
-
-inline String UpperAscii(String s) {
-  for (char& c : s) c = FoldAscii(c);
-  return s;
-}
 }  // namespace QMVclUtils

@@ -1,5 +1,6 @@
 #include "vcl/Menus.h"
 
+#include "TestSupport.h"
 #include "vcl/Forms.h"
 #include "vcl/QMHostHooks.h"
 
@@ -9,16 +10,6 @@
 #include <memory>
 
 namespace {
-
-template <class E>
-String MessageOf(const std::function<void()>& op) {
-  try {
-    op();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return "(no exception)";
-}
 
 // A menu item that counts its destructions, so a double free or a leak shows as a count.
 class TCountedItem : public TMenuItem {
