@@ -1,11 +1,38 @@
 #include "vcl/QMControlUtils.h"
 
+#include "vcl/Forms.h"
+
 namespace QMControlUtils {
 
 bool HandlerAlive(const TMethod& handler) {
   if (handler.IsEmpty()) return false;
   auto* c = dynamic_cast<TComponent*>(handler.DataObject());
   return !c || !IsDestroying(c);
+}
+
+namespace {
+bool OfferDialogKey(TWinControl* parent, TMessage& message) {
+  // Collected first: a click may change the controls.
+  std::vector<TControl*> children;
+  for (int i = 0; i < parent->GetControlCount(); ++i) children.push_back(parent->GetControl(i));
+  for (TControl* c : children) {
+    if (!c->GetVisible() || !c->GetEnabled()) continue;
+    message.Result = c->Perform(CM_DIALOGKEY, message.WParam, message.LParam);
+    if (message.Result != 0) return true;
+    if (auto* w = dynamic_cast<TWinControl*>(c); w && OfferDialogKey(w, message)) return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool SendDialogKey(TControl* from, Word key, LPARAM keyData) {
+  TCustomForm* form = Forms::GetParentForm(from);
+  if (!form) return false;
+  TMessage message;
+  message.Msg = CM_DIALOGKEY;
+  message.WParam = key;
+  message.LParam = keyData;
+  return OfferDialogKey(form, message);
 }
 
 String Utf8(unsigned cp) {

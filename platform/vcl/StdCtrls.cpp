@@ -199,6 +199,17 @@ bool TButtonControl::ClicksSuppressed() const {
 }
 
 void TButtonControl::WndProc(TMessage& message) {
+  if (message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK) {
+    FPressed = GetEnabled();
+  } else if (message.Msg == WM_LBUTTONUP && FPressed) {
+    // The button's window turns a press released over it into a click (BN_CLICKED), after
+    // the mouse-up handling here: the click may free the control.
+    FPressed = false;
+    const TPoint p{LoWordSigned(message.LParam), HiWordSigned(message.LParam)};
+    inherited::WndProc(message);
+    if (GetClientRect().Contains(p) && GetEnabled()) UserClick();
+    return;
+  }
   if (message.Msg == BM_CLICK) {
     if (GetEnabled()) UserClick();
     message.Result = 0;
@@ -206,6 +217,17 @@ void TButtonControl::WndProc(TMessage& message) {
   }
   if (message.Msg == BM_GETCHECK) {
     message.Result = GetChecked() ? BST_CHECKED : BST_UNCHECKED;
+    return;
+  }
+  if (message.Msg == WM_KEYDOWN) {
+    if (DoKeyDown(message)) return;
+    const Word key = static_cast<Word>(message.WParam);
+    // Space clicks a focused button control; Enter and Escape go to the form's buttons.
+    if (key == VK_SPACE && GetEnabled())
+      UserClick();
+    else if (key == VK_RETURN || key == VK_ESCAPE)
+      QMControlUtils::SendDialogKey(this, key, message.LParam);
+    message.Result = 0;
     return;
   }
   if (message.Msg == BM_SETCHECK) {
@@ -646,11 +668,16 @@ void TCustomEdit::WndProc(TMessage& message) {
       if (!DoKeyPress(message)) TypeChar(static_cast<unsigned>(message.WParam));
       message.Result = 0;
       return;
-    case WM_KEYDOWN:
-      if (!DoKeyDown(message))
-        KeyNavigate(static_cast<Word>(message.WParam), Windows::GetKeyState(VK_SHIFT) < 0);
+    case WM_KEYDOWN: {
+      if (DoKeyDown(message)) return;
+      const Word key = static_cast<Word>(message.WParam);
+      if (key == VK_ESCAPE || (key == VK_RETURN && !(IsMultiLine() && WantsReturns())))
+        QMControlUtils::SendDialogKey(this, key, message.LParam);
+      else
+        KeyNavigate(key, Windows::GetKeyState(VK_SHIFT) < 0);
       message.Result = 0;
       return;
+    }
     case EM_GETSEL:
       message.Result = static_cast<LRESULT>(MakeLParam(FSelStart, FSelStart + FSelLength));
       return;
@@ -1417,6 +1444,15 @@ void TCustomGroupBox::AdjustClientRect(TRect& rect) {
   rect.Bottom -= inset;
 }
 
+void TCustomGroupBox::WndProc(TMessage& message) {
+  if (message.Msg == WM_PAINT) {
+    Paint();
+    message.Result = 0;
+    return;
+  }
+  inherited::WndProc(message);
+}
+
 void TCustomGroupBox::Paint() {
   TCanvas* canvas = GetCanvas();
   canvas->SetFont(GetFont());
@@ -1462,7 +1498,7 @@ QM_DEFINE_CLASS(TCustomEdit,
                 QM_PUBLISHED(TCustomEdit, PasswordChar, GetPasswordChar, SetPasswordChar),
                 QM_PUBLISHED(TCustomEdit, ReadOnly, GetReadOnly, SetReadOnly),
                 QM_PUBLISHED(TCustomEdit, OnChange, GetOnChange, SetOnChange))
-QM_DEFINE_CLASS(TEdit)
+QM_DEFINE_CLASS(TEdit, QM_PUBLISHED(TEdit, Text, GetText, SetText))
 QM_DEFINE_CLASS(TMemoStrings)
 QM_DEFINE_CLASS(TCustomMemo,
                 QM_PUBLISHED(TCustomMemo, Alignment, GetAlignment, SetAlignment),
@@ -1481,6 +1517,7 @@ QM_DEFINE_CLASS(TCustomComboBox,
                 QM_PUBLISHED(TCustomComboBox, Sorted, GetSorted, SetSorted),
                 QM_PUBLISHED(TCustomComboBox, Items, GetItems, SetItems),
                 QM_PUBLISHED(TCustomComboBox, ItemIndex, GetItemIndex, SetItemIndex),
+                QM_PUBLISHED(TCustomComboBox, Text, GetText, SetText),
                 QM_PUBLISHED(TCustomComboBox, OnChange, GetOnChange, SetOnChange),
                 QM_PUBLISHED(TCustomComboBox, OnCloseUp, GetOnCloseUp, SetOnCloseUp),
                 QM_PUBLISHED(TCustomComboBox, OnDrawItem, GetOnDrawItem, SetOnDrawItem),

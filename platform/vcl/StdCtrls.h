@@ -14,9 +14,10 @@
 // a character by not passing the message on. What the edit then does with the character is its
 // window's own behaviour (see TCustomEdit).
 //
-// Clicks: a button, check box or radio button is clicked by the user through BM_CLICK (what a
-// mouse click on it, or the host's `click`, sends): a button runs Click, a check box toggles, a
-// radio button becomes checked. A disabled control ignores BM_CLICK.
+// Clicks: a button, check box or radio button is clicked by the user through BM_CLICK (what the
+// host's `click` sends), or by a left press released over it (WM_LBUTTONDOWN, WM_LBUTTONUP): a
+// button runs Click, a check box toggles, a radio button becomes checked. A disabled control
+// ignores both.
 //
 // Events while loading: a check box or radio button whose state is set by its layout runs no
 // OnClick (handlers may use form fields that are bound only after the layout was read).
@@ -173,6 +174,7 @@ class TButtonControl : public TWinControl {
 
  private:
   bool FClicksDisabled = false;
+  bool FPressed = false;
 };
 
 // Links a button control's Checked to its action's, on top of the control's link.
@@ -295,7 +297,8 @@ class TRadioButton : public TButtonControl {
 // WantTabs. Any other control character is ignored. Every change by the user sets Modified and
 // runs OnChange. Keys (WM_KEYDOWN) move the caret: Left, Right, Home and End (line start and end
 // in a memo), with Shift extending the selection; Delete removes the selection or the
-// character after the caret.
+// character after the caret; Enter (unless a memo types it) and Escape are offered to the
+// form's buttons (CM_DIALOGKEY: a Default or Cancel button clicks).
 class TCustomEdit : public TWinControl {
   QM_CLASS(TCustomEdit, TWinControl)
  public:
@@ -699,11 +702,12 @@ class TListBox : public TCustomListBox {
 // ---------------------------------------------------------------------------------------------
 // A group box: a frame with a caption that holds other controls. Its children are aligned
 // inside the frame: below the caption (the text height of its font) and 2 pixels in on every
-// side (1 without Ctl3D).
+// side (1 without Ctl3D). A paint (WM_PAINT) runs Paint.
 class TCustomGroupBox : public TCustomControl {
   QM_CLASS(TCustomGroupBox, TCustomControl)
  public:
   explicit TCustomGroupBox(TComponent* owner);
+  void WndProc(TMessage& message) override;
 
  protected:
   void AdjustClientRect(TRect& rect) override;
