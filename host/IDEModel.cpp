@@ -276,23 +276,24 @@ TIDEModel::TIDEModel(const TIDEOptions& options) : FVersion(options.Version) {
   Application->SetExeName(options.ExeName.empty() ? DefaultExeName() : options.ExeName);
 
   TheModel = this;
-  try {
-    BuildForms();
-  } catch (...) {
-    TheModel = nullptr;
-    throw;
-  }
-
   FServices = new TIDEServices(*this);
   FServicesRef = FServices;
   FToolServices = std::make_unique<THostToolServices>();
   FSavedServices = BorlandIDEServices;
   FSavedToolServices = ToolServices;
+  try {
+    BuildForms();
+  } catch (...) {
+    TearDown();
+    throw;
+  }
   BorlandIDEServices = IntfPtr<IBorlandIDEServices>(static_cast<IBorlandIDEServices*>(FServices));
   ToolServices = FToolServices.get();
 }
 
-TIDEModel::~TIDEModel() {
+TIDEModel::~TIDEModel() { TearDown(); }
+
+void TIDEModel::TearDown() {
   // What add-ins left registered goes first, while everything it might touch still exists.
   FServices->ReleaseAll();
   BorlandIDEServices = FSavedServices;

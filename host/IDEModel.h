@@ -118,6 +118,7 @@ class TIDEModel {
   TMenuItem* FindMenuItem(const std::vector<String>& captions, std::size_t* failedAt = nullptr) const;
 
  private:
+  void TearDown();
   void BuildForms();
   void BuildActions();
   void BuildMainMenu();
