@@ -14,37 +14,29 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
-TIDEOptions Options(int version) {
-  TIDEOptions options;
-  options.Version = version;
-  return options;
-}
-}  // namespace
-
 void CoreFixture::SetUp() {
   FSavedShell = ShellService::SetShellService(nullptr);
-  FIDE = std::make_unique<TIDEModel>(Options(QM_IDE_VERSION));
+  FHost = std::make_unique<HostFixture>(QM_IDE_VERSION);
   QMExpert::Initialize();
 }
 
 void CoreFixture::TearDown() {
   QMExpert::Finalize();
-  FIDE.reset();
+  FHost.reset();
   ShellService::SetShellService(std::move(FSavedShell));
 }
 
 void CoreFixture::RestartIDE(int version) {
-  FIDE.reset();
-  FIDE = std::make_unique<TIDEModel>(Options(version));
+  FHost.reset();
+  FHost = std::make_unique<HostFixture>(version);
 }
 
 TCustomActionList* CoreFixture::ActionList() const {
-  return FIDE->GetActionList();
+  return IDE().GetActionList();
 }
 
 TCustomImageList* CoreFixture::ImageList() const {
-  return FIDE->GetImageList();
+  return IDE().GetImageList();
 }
 
 TMenuItem* CoreFixture::QuillmateMenu() const {

@@ -1,6 +1,6 @@
-// The IDE the core's tests run against: the host's IDE model, in process (as the version the
-// add-in is built for, with its registry in memory), a fresh shell service that records calls,
-// and the add-in's registries.
+// The IDE the core's tests run against: the host's in-process fixture (the IDE model as the
+// version the add-in is built for, in a home folder of the test's own, with what the IDE prints
+// kept), a fresh shell service that records calls, and the add-in's registries.
 //
 // Files the add-in keeps beside its library live beside the test runner here (the runner is the
 // module the core's code is linked into). The C6 and C5 runners share that folder, and CTest
@@ -11,6 +11,7 @@
 #include "IDEModel.h"
 #include "IDEServices.h"
 #include "core/QMExpert.h"
+#include "host/HostFixture.h"
 #include "ota/ToolsAPI.h"
 #include "rtl/Classes.h"
 #include "rtl/RegistryStore.h"
@@ -35,21 +36,23 @@ class CoreFixture : public ::testing::Test {
   // Replaces the IDE by a new one running as `version` (the add-in's registries stay).
   void RestartIDE(int version);
 
-  TIDEModel& IDE() const { return *FIDE; }
-  TIDEServices& Services() const { return FIDE->GetServicesObject(); }
+  TIDEModel& IDE() const { return *FHost->IDE; }
+  TIDEServices& Services() const { return IDE().GetServicesObject(); }
+  // What the IDE printed (errors that reached it, reports of default decisions).
+  const std::vector<String>& Printed() const { return FHost->Printed; }
   TCustomActionList* ActionList() const;
   TCustomImageList* ImageList() const;
-  TMainMenu* MainMenu() const { return FIDE->GetMainMenu(); }
-  TRegistryStore& Registry() const { return FIDE->GetRegistryStore(); }
+  TMainMenu* MainMenu() const { return IDE().GetMainMenu(); }
+  TRegistryStore& Registry() const { return IDE().GetRegistryStore(); }
   // The "Quillmate" menu in the IDE's main menu, or null.
   TMenuItem* QuillmateMenu() const;
   // The recorded shell and help calls, as text.
   std::vector<String> ShellCalls() const;
   // The IDE's base key, below the current user.
-  String BaseKey() const { return FIDE->GetBaseRegistryKey(); }
+  String BaseKey() const { return IDE().GetBaseRegistryKey(); }
 
  private:
-  std::unique_ptr<TIDEModel> FIDE;
+  std::unique_ptr<HostFixture> FHost;
   std::unique_ptr<TShellService> FSavedShell;
 };
 

@@ -5,6 +5,7 @@
 #include "IDEModel.h"
 #include "IDEServices.h"
 #include "core/QMBuild.h"
+#include "host/HostFixture.h"
 #include "ideaccess/Qmiolib.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ActnList.h"
@@ -12,9 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <filesystem>
+#include <vector>
 
 namespace {
 // The library beside the runner's build folder (the build puts both deliverables in addin/).
@@ -38,33 +37,24 @@ int QuillmateActions(const TIDEModel& ide) {
 
 TEST(LibraryTest, TheWizardEntryRegistersTheManagerAndTerminateRemovesIt) {
   ASSERT_TRUE(SysUtils::FileExists(LibraryFile())) << LibraryFile();
-  char folder[] = "/tmp/qm-library-XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
-  std::vector<String> shown;
-  {
-    TIDEOptions options;
-    options.Version = QMBuild::IDEVersion;
-    TIDEModel ide(options);
-    ide.SetOutput([&](const String& line) { shown.push_back(line); });
-    TAddinLoader loader(ide, folder);
-    ASSERT_TRUE(loader.Load(LibraryFile()));
-    EXPECT_TRUE(loader.HasTerminate());
-    const TIDEServices& services = ide.GetServicesObject();
-    ASSERT_EQ(services.GetWizardCount(), 1);
-    const IntfPtr<IOTAWizard>& wizard = services.GetWizards().back();
-    EXPECT_EQ(wizard->GetIDString(), "wrenfield.QMExperts");
-    EXPECT_EQ(wizard->GetName(), "QMExperts");
-    EXPECT_TRUE(HasQuillmateMenu(ide));
-    EXPECT_EQ(QuillmateActions(ide), 4);
+  HostFixture host(QMBuild::IDEVersion);
+  TIDEModel& ide = *host.IDE;
+  TAddinLoader loader(ide, host.Home.Path());
+  ASSERT_TRUE(loader.Load(LibraryFile()));
+  EXPECT_TRUE(loader.HasTerminate());
+  const TIDEServices& services = ide.GetServicesObject();
+  ASSERT_EQ(services.GetWizardCount(), 1);
+  const IntfPtr<IOTAWizard>& wizard = services.GetWizards().back();
+  EXPECT_EQ(wizard->GetIDString(), "wrenfield.QMExperts");
+  EXPECT_EQ(wizard->GetName(), "QMExperts");
+  EXPECT_TRUE(HasQuillmateMenu(ide));
+  EXPECT_EQ(QuillmateActions(ide), 4);
 
-    loader.Unload();
-    EXPECT_EQ(services.GetWizardCount(), 0);
-    EXPECT_FALSE(HasQuillmateMenu(ide));
-    EXPECT_EQ(QuillmateActions(ide), 0);
-  }
+  loader.Unload();
+  EXPECT_EQ(services.GetWizardCount(), 0);
+  EXPECT_FALSE(HasQuillmateMenu(ide));
+  EXPECT_EQ(QuillmateActions(ide), 0);
   // Nothing went wrong on the way, and nothing had to be taken back.
-  EXPECT_TRUE(shown.empty()) << shown.front();
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
+  EXPECT_EQ(host.Printed, std::vector<String>{});
 }
 }  // namespace
