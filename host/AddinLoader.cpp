@@ -33,9 +33,16 @@ bool IsLinkOrFile(const fs::path& p) {
   return fs::exists(fs::symlink_status(p, ec));
 }
 
-// Whether an object or a code address belongs to the module.
+// Whether an object's code belongs to the module: its class is one of the module's, or the
+// object was made by the module's code from a class of the class library whose virtual table
+// the module carries a copy of (a class without an out-of-line virtual function gets one in
+// every library that makes its objects). Either way its virtual calls would end in the module.
 bool ClassInModule(const TObject* obj, HMODULE module) {
-  return obj && Windows::FindClassHInstance(obj->ClassType()) == module;
+  if (!obj) return false;
+  if (Windows::FindClassHInstance(obj->ClassType()) == module) return true;
+  const void* whole = dynamic_cast<const void*>(obj);
+  const void* table = *static_cast<const void* const*>(whole);
+  return Windows::ModuleOfAddress(table) == module;
 }
 
 bool MethodInModule(const TMethod& m, HMODULE module) {
@@ -50,7 +57,7 @@ bool MethodInModule(const TMethod& m, HMODULE module) {
 
 String Describe(const TComponent* c) {
   String name = c->GetName().empty() ? String("(unnamed)") : c->GetName();
-  return name + ": " + c->ClassName();
+  return name + " (" + c->ClassName() + ")";
 }
 
 // Every component the IDE can reach: the application's components and what they own, the
@@ -201,15 +208,14 @@ void TAddinLoader::TakeBackLeftovers() {
       services.RemoveNotifier(static_cast<int>(i));
     }
 
-  // Components of the add-in's classes, freed one at a time (freeing one may free others).
+  // Components made by the add-in's code, freed one at a time (freeing one may free others).
   for (;;) {
     TComponent* found = nullptr;
     WalkIDE([&](TComponent* c) {
       if (!found && c != Application && ClassInModule(c, FModule)) found = c;
     });
     if (!found) break;
-    FIDE.Print("warning: unload found " + Describe(found) +
-               " of the add-in's classes in the IDE; freed");
+    FIDE.Print("warning: unload found " + Describe(found) + ", made by the add-in, in the IDE; freed");
     delete found;
   }
 
@@ -218,17 +224,17 @@ void TAddinLoader::TakeBackLeftovers() {
     for (PPropInfo prop : TypInfo::GetPropList(c, tkMethods)) {
       if (!prop->GetMethod || !prop->SetMethod) continue;
       if (!MethodInModule(TypInfo::GetMethodProp(c, prop), FModule)) continue;
-      FIDE.Print("warning: unload found " + Describe(c) + "." + prop->Name +
+      FIDE.Print("warning: unload found " + prop->Name + " of " + Describe(c) +
                  " bound to the add-in; cleared");
       TypInfo::SetMethodProp(c, prop, TMethod());
     }
     if (auto* action = dynamic_cast<TBasicAction*>(c)) {
       if (MethodInModule(action->GetOnExecute(), FModule)) {
-        FIDE.Print("warning: unload found " + Describe(c) + ".OnExecute bound to the add-in; cleared");
+        FIDE.Print("warning: unload found OnExecute of " + Describe(c) + " bound to the add-in; cleared");
         action->SetOnExecute(nullptr);
       }
       if (MethodInModule(action->GetOnUpdate(), FModule)) {
-        FIDE.Print("warning: unload found " + Describe(c) + ".OnUpdate bound to the add-in; cleared");
+        FIDE.Print("warning: unload found OnUpdate of " + Describe(c) + " bound to the add-in; cleared");
         action->SetOnUpdate(nullptr);
       }
     }

@@ -18,9 +18,9 @@
 // Unload: the terminate routine runs, then the library is closed with FreeLibrary (the units'
 // finalizations run). Before it is closed, whatever the add-in left behind through which the
 // IDE could still call into its code is taken back, each with a warning line: wizards and IDE
-// notifiers still registered are released, IDE components of the add-in's own classes are
-// freed, and event handlers of IDE components bound to the add-in's objects or code are
-// cleared.
+// notifiers still registered are released, IDE components whose code lies in the library (of
+// the add-in's own classes, or made by its code with a virtual table of its own) are freed, and
+// event handlers of IDE components bound to the add-in's objects or code are cleared.
 #pragma once
 
 #include "ota/ToolsAPI.h"

@@ -9,11 +9,13 @@
 #include "rtl/TypInfo.h"
 #include "vcl/ActnList.h"
 #include "vcl/Buttons.h"
+#include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
@@ -240,6 +242,10 @@ constexpr TItemSpec AlignButtons[] = {
     {"bnVSpace", "Space equally, vertically"}, {"bnBottom", "Align bottoms"},
 };
 
+// The buttons of the standard tool bar ("ToolButton1", ...), bound to these IDE actions.
+constexpr const char* StandardToolBarCommands[] = {"FileOpenCommand", "FileSaveCommand",
+                                                   "FileSaveAllCommand", "FileOpenProjectCommand"};
+
 TShortCut ShortCutOf(const char* text) { return *text ? Menus::TextToShortCut(text) : 0; }
 
 String DefaultExeName() {
@@ -359,14 +365,38 @@ TAction* TIDEModel::FindAction(const String& name) const {
   return nullptr;
 }
 
+namespace {
+// Runs the first action of the list that holds the shortcut and is enabled once its update has
+// run; a disabled one is passed over. The list's actions are taken first: an update or the
+// command may free actions (or the list), and a freed one is not touched again.
+bool RunShortCut(TCustomActionList* list, TShortCut shortCut) {
+  std::vector<std::pair<TCustomAction*, std::shared_ptr<const bool>>> holders;
+  for (int i = 0; i < list->GetActionCount(); ++i)
+    if (auto* a = dynamic_cast<TCustomAction*>(list->GetAction(i)); a && a->GetShortCut() == shortCut)
+      holders.emplace_back(a, a->AliveToken());
+  for (auto& [action, alive] : holders) {
+    if (!*alive) continue;
+    action->Update();
+    if (!*alive || !action->GetEnabled() || action->GetShortCut() != shortCut) continue;
+    action->Execute();
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
 bool TIDEModel::PressShortCut(TShortCut shortCut) {
   if (shortCut == 0) return false;
-  if (FActionList->IsShortCut(shortCut)) return true;
+  if (RunShortCut(FActionList, shortCut)) return true;
   if (!FEditorFocused || !FEditorActionLists) return false;
-  // The lists are taken one by one: an action that runs may change the data module's content.
-  for (int i = 0; i < FEditorActionLists->GetComponentCount(); ++i) {
-    auto* list = dynamic_cast<TCustomActionList*>(FEditorActionLists->GetComponent(i));
-    if (list && list->IsShortCut(shortCut)) return true;
+  std::vector<TCustomActionList*> lists;
+  for (int i = 0; i < FEditorActionLists->GetComponentCount(); ++i)
+    if (auto* list = dynamic_cast<TCustomActionList*>(FEditorActionLists->GetComponent(i)))
+      lists.push_back(list);
+  for (TCustomActionList* list : lists) {
+    const auto& all = ActnList::ActionLists();
+    if (std::find(all.begin(), all.end(), list) == all.end()) continue;  // freed meanwhile
+    if (RunShortCut(list, shortCut)) return true;
   }
   return false;
 }
@@ -406,14 +436,21 @@ void TIDEModel::BuildForms() {
   BuildMainMenu();
   FMainForm->SetMenu(FMainMenu);
 
-  // The class library has no tool bar class yet: the standard tool bar is a panel of the main
-  // form under the tool bar's name until it has (GetToolBar answers null meanwhile).
-  auto* toolBar = new TPanel(FMainForm);
-  toolBar->SetName("StandardToolBar");
-  toolBar->SetCaption("");
-  toolBar->SetParent(FMainForm);
-  toolBar->SetAlign(alTop);
-  FStandardToolBar = toolBar;
+  // The standard tool bar, with buttons of the IDE's file commands.
+  FStandardToolBar = new TToolBar(FMainForm);
+  FStandardToolBar->SetName("StandardToolBar");
+  FStandardToolBar->SetCaption("Standard");
+  FStandardToolBar->SetParent(FMainForm);
+  FStandardToolBar->SetAlign(alTop);
+  FStandardToolBar->SetImages(FImageList);
+  FStandardToolBar->SetFlat(true);
+  int number = 0;
+  for (const char* command : StandardToolBarCommands) {
+    auto* button = new TToolButton(FMainForm);
+    button->SetName("ToolButton" + IntToStr(++number));
+    button->SetParent(FStandardToolBar);
+    button->SetAction(FindAction(command));
+  }
   if (TAction* view = FindAction("ViewStandardCommand")) view->SetChecked(true);
 
   BuildPalettes();
@@ -510,13 +547,13 @@ void TIDEModel::BuildEditWindow() {
   FEditWindow->SetCaption("Unit1.cpp");
   FEditWindow->SetBounds(200, 130, 800, 600);
 
-  // The class library has no tab control class yet: the page tabs are a panel under the tab
-  // control's name until it has; the editor sits on it, as in the IDE.
-  auto* tabs = new TPanel(FEditWindow);
+  // The page tabs, one per open file; the editor sits on them, as in the IDE.
+  auto* tabs = new TTabControl(FEditWindow);
   tabs->SetName("TabControl");
-  tabs->SetCaption("");
   tabs->SetParent(FEditWindow);
   tabs->SetAlign(alClient);
+  tabs->GetTabs()->Add("Unit1.cpp");
+  tabs->SetTabIndex(0);
 
   FEditor = new TEditControl(FEditWindow);
   FEditor->SetName("Editor");
@@ -577,7 +614,6 @@ void TIDEModel::IDECommand(TObject* sender) {
 
 void TIDEModel::ViewStandardExecute(TObject* sender) {
   IDECommand(sender);
-  if (!FStandardToolBar) return;
   FStandardToolBar->SetVisible(!FStandardToolBar->GetVisible());
   if (TAction* view = FindAction("ViewStandardCommand"))
     view->SetChecked(FStandardToolBar->GetVisible());

@@ -26,7 +26,6 @@ class TAction;
 class TActionList;
 class TAlignPalette;
 class TAppBuilder;
-class TControl;
 class TCustomActionList;
 class TEditControl;
 class TEditWindow;
@@ -41,6 +40,7 @@ class TPopupMenu;
 class TPropertyInspector;
 class TRegistryStore;
 class TSplashScreen;
+class TToolBar;
 class THostToolServices;
 
 struct TIDEOptions {
@@ -94,7 +94,7 @@ class TIDEModel {
   TPropertyInspector* GetPropertyInspector() const noexcept { return FInspector; }
   TAlignPalette* GetAlignPalette() const noexcept { return FAlignPalette; }
   TMsgWindow* GetMessageView() const noexcept { return FMessageView; }
-  TControl* GetStandardToolBar() const noexcept { return FStandardToolBar; }
+  TToolBar* GetStandardToolBar() const noexcept { return FStandardToolBar; }
   // An IDE action of the main action list by exact name, or null.
   TAction* FindAction(const String& name) const;
 
@@ -144,7 +144,7 @@ class TIDEModel {
   TMainMenu* FMainMenu = nullptr;
   TActionList* FActionList = nullptr;
   TImageList* FImageList = nullptr;
-  TControl* FStandardToolBar = nullptr;
+  TToolBar* FStandardToolBar = nullptr;
   TSplashScreen* FSplash = nullptr;
   TMsgWindow* FMessageView = nullptr;
   TEditorActionLists* FEditorActionLists = nullptr;

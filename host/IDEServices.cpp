@@ -5,6 +5,7 @@
 
 #include "rtl/TypInfo.h"
 #include "vcl/ActnList.h"
+#include "vcl/ComCtrls.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 
@@ -96,10 +97,10 @@ TCustomImageList* TIDEServices::GetImageList() { return IDE().GetImageList(); }
 
 TMainMenu* TIDEServices::GetMainMenu() { return IDE().GetMainMenu(); }
 
-TToolBar* TIDEServices::GetToolBar(const String& /*toolBarName*/) {
-  // The class library has no tool bar class yet, so the IDE has no tool bar to hand out.
-  IDE();
-  return nullptr;
+TToolBar* TIDEServices::GetToolBar(const String& toolBarName) {
+  // The IDE's tool bars are components of its main form (the add-in's own too: they take the
+  // standard tool bar's owner).
+  return dynamic_cast<TToolBar*>(IDE().GetMainForm()->FindComponent(toolBarName));
 }
 
 int TIDEServices::GetWizardCount() const noexcept { return CountLive(FWizards); }

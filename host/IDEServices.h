@@ -40,7 +40,8 @@ class TIDEServices : public TInterfacedObject,
   int AddWizard(const IntfPtr<IOTAWizard>& wizard) override;
   void RemoveWizard(int index) override;
 
-  // INTAServices: the IDE main form's action list, image list and main menu.
+  // INTAServices: the IDE main form's action list, image list and main menu, and the tool bars
+  // among the main form's components (null for a name of none).
   TCustomActionList* GetActionList() override;
   TCustomImageList* GetImageList() override;
   TMainMenu* GetMainMenu() override;

@@ -263,8 +263,8 @@ const TScriptRunner::TCommandSpec TScriptRunner::PrintCommands[] = {
      "the actions of the main action list (or of the editor's action list LIST)",
      &TScriptRunner::PrintActions, 0, 1},
     {"registry", "KEY",
-     "the values of a registry key and its sub-keys (below HKEY_CURRENT_USER unless KEY names a "
-     "root key)",
+     "the values of a registry key and its sub-keys (below HKEY_CURRENT_USER unless KEY begins "
+     "with a root key; '/' separates names as '\\' does)",
      &TScriptRunner::PrintRegistry, 1, -1},
     {"calls", "", "the shell and help calls recorded since the last print calls",
      &TScriptRunner::PrintCalls, 0, 0},
@@ -630,7 +630,8 @@ void TScriptRunner::PrintActions(TCommand& c) {
 }
 
 void TScriptRunner::PrintRegistry(TCommand& c) {
-  String path = c.Rest();
+  // '/' separates key names too, so that a path needs no quoting: "Software/Borland".
+  String path = StringReplace(c.Rest(), "/", "\\", {rfReplaceAll});
   HKEY root = HKEY_CURRENT_USER;
   const std::size_t slash = path.find('\\');
   HKEY named = 0;

@@ -118,13 +118,28 @@ TEST_F(LoaderTest, LeftoversAreTakenBackAtUnload) {
   SetMode("leave-behind");
   ASSERT_TRUE(Loader->Load(TestAddin(6)));
   Loader->Unload();
-  TAction* left = Host->IDE->FindAction("TestAddinCommand");
-  ASSERT_NE(left, nullptr);
-  EXPECT_FALSE(left->GetOnExecute());
-  EXPECT_TRUE(Printed(Host->Printed, "warning: unload found TestAddinCommand: TAction.OnExecute bound to the add-in; cleared"));
+  EXPECT_EQ(Host->IDE->FindAction("TestAddinCommand"), nullptr);
+  EXPECT_EQ(Host->IDE->FindMenuItem({"Tools", "Test Command"}), nullptr);
+  EXPECT_TRUE(Printed(Host->Printed, "warning: unload found TestAddinCommand (TAction), made by the add-in, in the IDE; freed"));
   // Pressing its shortcut now reaches no code of the gone library.
-  Host->IDE->PressShortCut(Menus::TextToShortCut("Ctrl+Alt+T"));
+  EXPECT_FALSE(Host->IDE->PressShortCut(Menus::TextToShortCut("Ctrl+Alt+T")));
   EXPECT_EQ(Log().back(), "final A");
+}
+
+// A handler bound to the add-in on an IDE object of the IDE's own is cleared.
+TEST_F(LoaderTest, HandlersBoundToTheAddinAreCleared) {
+  Start(6);
+  SetMode("hook-copy");
+  ASSERT_TRUE(Loader->Load(TestAddin(6)));
+  TAction* copy = Host->IDE->FindAction("EditCopyCommand");
+  Loader->Unload();
+  EXPECT_TRUE(copy->GetOnExecute());  // the terminate routine gave the IDE's handler back
+  Host->Printed.clear();
+  ASSERT_TRUE(Loader->Load(TestAddin(6)));
+  Host->Home.File("home/TestAddin.mode", "hook-copy\nleave-behind\n");
+  Loader->Unload();
+  EXPECT_FALSE(copy->GetOnExecute());
+  EXPECT_TRUE(Printed(Host->Printed, "warning: unload found OnExecute of EditCopyCommand (TAction) bound to the add-in; cleared"));
 }
 
 TEST_F(LoaderTest, InstallLinksTheLibraryAndCopiesTheInstalledFiles) {

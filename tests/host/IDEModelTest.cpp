@@ -5,6 +5,7 @@
 
 #include "vcl/ActnList.h"
 #include "vcl/Buttons.h"
+#include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
@@ -50,13 +51,13 @@ TEST(IDEModel, NamedObjectsHaveTheirOwnersAndClasses) {
       {{}, "EditorActionLists", TDataModule::StaticClass(), 3},
       {{}, "EditWindow_0", TForm::StaticClass(), 3},
       {{"EditWindow_0"}, "Editor", TWinControl::StaticClass(), 3},
-      {{"EditWindow_0"}, "TabControl", TControl::StaticClass(), 3},
+      {{"EditWindow_0"}, "TabControl", TTabControl::StaticClass(), 3},
       {{"EditWindow_0"}, "EditorLocalMenu", TPopupMenu::StaticClass(), 3},
       {{"AppBuilder"}, "PropertyInspector", TForm::StaticClass(), 3},
       {{"AppBuilder", "PropertyInspector"}, "LocalPopupMenu", TPopupMenu::StaticClass(), 3},
       {{"AppBuilder"}, "AlignPalette", TForm::StaticClass(), 3},
       {{"AppBuilder", "AlignPalette"}, "Panel1", TPanel::StaticClass(), 3},
-      {{"AppBuilder"}, "StandardToolBar", TControl::StaticClass(), 3},
+      {{"AppBuilder"}, "StandardToolBar", TToolBar::StaticClass(), 3},
       {{"AppBuilder"}, "ViewStandardCommand", TAction::StaticClass(), 3},
       {{"AppBuilder"}, "RunRunNoDebugItem", TMenuItem::StaticClass(), 1},
       {{"AppBuilder"}, "FileNewDataModuleCommand", TAction::StaticClass(), 2},
@@ -74,14 +75,16 @@ TEST(IDEModel, NamedObjectsHaveTheirOwnersAndClasses) {
       TComponent* found = owner->FindComponent(c.Name);
       const bool expected = (c.Versions & (version == 6 ? 1 : 2)) != 0;
       EXPECT_EQ(found != nullptr, expected) << c.Name << " in IDE " << version;
-      if (found) EXPECT_TRUE(found->InheritsFrom(c.Class)) << c.Name << " is a " << found->ClassName();
+      if (found) {
+        EXPECT_TRUE(found->InheritsFrom(c.Class)) << c.Name << " is a " << found->ClassName();
+      }
     }
   }
 }
 
 TEST(IDEModel, TheMainFormAndTheMessageViewAreWhereTheAddinLooks) {
   HostFixture host;
-  EXPECT_EQ(Application->GetMainForm(), Reach({"AppBuilder"}));
+  EXPECT_EQ(static_cast<TComponent*>(Application->GetMainForm()), Reach({"AppBuilder"}));
   bool messageView = false;
   for (int i = 0; i < Screen->GetFormCount(); ++i)
     messageView = messageView || Screen->GetForm(i)->GetName() == "MessageView";
@@ -235,7 +238,9 @@ TEST(IDEModel, ShortcutDispatchOrder) {
 }
 
 TEST(IDEModel, OnlyOneModelAtATimeAndOnlyKnownVersions) {
-  EXPECT_THROW(TIDEModel({.Version = 7}), EInvalidOperation);
+  TIDEOptions seven;
+  seven.Version = 7;
+  EXPECT_THROW(TIDEModel{seven}, EInvalidOperation);
   HostFixture host;
   EXPECT_THROW(TIDEModel{}, EInvalidOperation);
   EXPECT_EQ(TIDEModel::Current(), host.IDE.get());

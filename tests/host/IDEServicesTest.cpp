@@ -1,10 +1,12 @@
 #include "IDEServices.h"
 
 #include "HostFixture.h"
+#include "IDEForms.h"
 #include "IDEModel.h"
 
 #include "rtl/TypInfo.h"
 #include "vcl/ActnList.h"
+#include "vcl/ComCtrls.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 
@@ -54,28 +56,44 @@ void Notify(TIDEServices& services) {
 }
 }  // namespace
 
+namespace {
+// Asks the services for an identifier; the answer is a pointer to interface I.
+template <class I>
+bool Answers(IInterface* services, const TGUID& iid) {
+  void* p = nullptr;
+  const HRESULT hr = services->QueryInterface(iid, &p);
+  if (p) static_cast<I*>(p)->Release();
+  EXPECT_EQ(hr == S_OK, p != nullptr);
+  return hr == S_OK;
+}
+}  // namespace
+
 // Each IDE version answers its own identifier of the general IDE services and refuses the
 // other's; the other services answer in both.
 TEST(IDEServices, AnswersTheIdentifiersOfItsOwnVersion) {
   struct Case {
     int Version;
     TGUID IID;
+    bool (*Ask)(IInterface*, const TGUID&);
     bool Answered;
   };
   const Case cases[] = {
-      {6, ToolsAPI::IID_IOTAServices60, true},  {6, ToolsAPI::IID_IOTAServices50, false},
-      {5, ToolsAPI::IID_IOTAServices50, true},  {5, ToolsAPI::IID_IOTAServices60, false},
-      {6, IOTAWizardServices::IID, true},       {5, IOTAWizardServices::IID, true},
-      {6, INTAServices::IID, true},             {5, INTAServices::IID, true},
-      {6, IBorlandIDEServices::IID, true},      {6, IOTAModuleServices::IID, false},
+      {6, ToolsAPI::IID_IOTAServices60, &Answers<IOTAServices>, true},
+      {6, ToolsAPI::IID_IOTAServices50, &Answers<IOTAServices>, false},
+      {5, ToolsAPI::IID_IOTAServices50, &Answers<IOTAServices>, true},
+      {5, ToolsAPI::IID_IOTAServices60, &Answers<IOTAServices>, false},
+      {6, IOTAWizardServices::IID, &Answers<IOTAWizardServices>, true},
+      {5, IOTAWizardServices::IID, &Answers<IOTAWizardServices>, true},
+      {6, INTAServices::IID, &Answers<INTAServices>, true},
+      {5, INTAServices::IID, &Answers<INTAServices>, true},
+      {6, IBorlandIDEServices::IID, &Answers<IBorlandIDEServices>, true},
+      {5, IInterface::IID, &Answers<IInterface>, true},
+      {6, IOTAModuleServices::IID, &Answers<IOTAModuleServices>, false},
   };
   for (const Case& c : cases) {
     HostFixture host(c.Version);
-    void* p = nullptr;
-    const HRESULT hr = host.IDE->GetServices()->QueryInterface(c.IID, &p);
-    EXPECT_EQ(hr == S_OK, c.Answered) << "IDE " << c.Version << " " << c.IID.ToString();
-    EXPECT_EQ(p != nullptr, c.Answered);
-    if (p) static_cast<IInterface*>(p)->Release();
+    IntfPtr<IBorlandIDEServices> services = host.IDE->GetServices();
+    EXPECT_EQ(c.Ask(services.get(), c.IID), c.Answered) << "IDE " << c.Version << " " << c.IID.ToString();
   }
 }
 
@@ -101,8 +119,12 @@ TEST(IDEServices, NativeServicesHandOutTheMainFormsObjects) {
   EXPECT_EQ(nta->GetActionList(), host.IDE->GetActionList());
   EXPECT_EQ(nta->GetImageList(), host.IDE->GetImageList());
   EXPECT_EQ(nta->GetMainMenu(), host.IDE->GetMainMenu());
-  EXPECT_EQ(host.IDE->GetActionList()->GetOwner(), host.IDE->GetMainForm());
-  EXPECT_EQ(host.IDE->GetMainMenu()->GetOwner(), host.IDE->GetMainForm());
+  TComponent* mainForm = host.IDE->GetMainForm();
+  EXPECT_EQ(host.IDE->GetActionList()->GetOwner(), mainForm);
+  EXPECT_EQ(host.IDE->GetMainMenu()->GetOwner(), mainForm);
+  EXPECT_EQ(nta->GetToolBar("StandardToolBar"), host.IDE->GetStandardToolBar());
+  EXPECT_EQ(nta->GetToolBar("Toolsbar"), nullptr);
+  EXPECT_EQ(nta->GetToolBar("ViewStandardCommand"), nullptr);  // a component, but no tool bar
 }
 
 // Indexes count in registration order and are never reused; removing frees the registration.
@@ -152,7 +174,9 @@ TEST(IDEServices, NotifiersRegisterByIndexAndAreCalledInOrder) {
   auto* late = new TCountedNotifier;
   IntfPtr<IOTAIDENotifier> keepLate(late);
   first->OnFile = [&] {
-    if (services.GetNotifierCount() == 2) EXPECT_EQ(ide->AddNotifier(keepLate), 3);
+    if (services.GetNotifierCount() == 2) {
+      EXPECT_EQ(ide->AddNotifier(keepLate), 3);
+    }
   };
   Notify(services);
   EXPECT_EQ(late->Calls, 0);

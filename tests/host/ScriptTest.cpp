@@ -217,7 +217,7 @@ TEST_F(ScriptTest, FilesIniAndRegistry) {
                 "expect '\"Name\"=\"a \\\"b\\\"\\r\\n\"'\n"
                 "expect '[HKEY_CURRENT_USER\\Software\\Test\\Sub]'\n"
                 "expect '\"Count\"=dword:0000000c'\n"
-                "print registry HKEY_LOCAL_MACHINE\\\\Software\\\\Nothing\n"
+                "print registry HKEY_LOCAL_MACHINE/Software/Nothing\n"
                 "expect no key HKEY_LOCAL_MACHINE\\\\Software\\\\Nothing\n"),
             0)
       << Err.str() << Out.str();
