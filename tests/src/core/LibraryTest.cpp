@@ -10,15 +10,17 @@
 #include "rtl/SysUtils.h"
 #include "vcl/ActnList.h"
 #include "vcl/Menus.h"
+#include "win/Windows.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-// The library beside the runner's build folder (the build puts both deliverables in addin/).
-String LibraryFile() {
-  return Qmiolib::GetDllPath() + "../addin/" + QMBuild::LibraryName + ".so";
+// A library of this build beside the runner's build folder (the build puts the deliverables
+// and their test variants in addin/).
+String LibraryFile(const String& suffix = String()) {
+  return Qmiolib::GetDllPath() + "../addin/" + QMBuild::LibraryName + suffix + ".so";
 }
 
 bool HasQuillmateMenu(const TIDEModel& ide) {
@@ -56,5 +58,23 @@ TEST(LibraryTest, TheWizardEntryRegistersTheManagerAndTerminateRemovesIt) {
   EXPECT_EQ(QuillmateActions(ide), 0);
   // Nothing went wrong on the way, and nothing had to be taken back.
   EXPECT_EQ(host.Printed, std::vector<String>{});
+}
+// The files beside the library are found through the path it was loaded under, however long: a
+// home folder far deeper than 262 characters still gives the library its switches.
+TEST(LibraryTest, FilesBesideTheLibraryAreFoundInADeepFolder) {
+  EXPECT_EQ(Qmiolib::GetDllName(), Windows::GetModuleFileName(HInstance));
+  EXPECT_EQ(Qmiolib::GetDllPath().back(), '/');
+  EXPECT_EQ(Qmiolib::GetDllPath(), SysUtils::ExtractFilePath(Qmiolib::GetDllName()));
+
+  HostFixture host(QMBuild::IDEVersion);
+  String home = host.Home.Path();
+  while (home.size() < 400) home += "/a-rather-long-folder-name";
+  host.Home.File(home.substr(host.Home.Path().size() + 1) + "/Quillmate.ini",
+                 "[Quillmate]\r\nProbeFailAt=LoadSettings\r\n");
+  TAddinLoader loader(*host.IDE, home);
+  ASSERT_TRUE(loader.Load(LibraryFile("Probe")));
+  EXPECT_FALSE(loader.HasTerminate());
+  EXPECT_EQ(host.Printed, std::vector<String>{"error: Probe failed to load"});
+  loader.Unload();
 }
 }  // namespace
