@@ -18,10 +18,6 @@ inline constexpr bool IsIDE6 = IDEVersion == 6;
 
 // The deliverable's name, as the library file is called.
 inline constexpr const char* LibraryName = IsIDE5 ? "QuillmateC5" : "QuillmateC6";
-
-// Unit order at load: QuillmateC6 places the splash logo before the shared data module and the
-// feature units; QuillmateC5 places it after the data module and the first two feature units.
-inline constexpr bool SplashBeforeDataModule = IsIDE6;
 }  // namespace QMBuild
 
 // The add-in's settings that are constants rather than stored values.
