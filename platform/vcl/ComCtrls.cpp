@@ -16,7 +16,7 @@ using QMControlUtils::IsDestroying;
 using QMControlUtils::IsLoading;
 
 [[noreturn]] void RaiseListIndex(int index) {
-  throw EListError(QMControlUtils::Format1(RtlConsts::SListIndexError, index));
+  TList::Error(RtlConsts::SListIndexError, index);
 }
 
 }  // namespace
@@ -296,13 +296,15 @@ void TPageControl::TabsChanged(TListControlItems::TChange change, int index) {
 
 void TPageControl::ChangeActivePage(TTabSheet* page) {
   if (FActivePage == page) return;
-  TTabSheet* old = FActivePage;
   FActivePage = page;
   if (page) {
     page->BringToFront();
     page->SetVisible(true);
   }
-  if (old && old != page && old->FPageControl == this) old->SetVisible(false);
+  // One page shows: also a page the program made visible on its own goes out of sight.
+  std::vector<TTabSheet*> others = FPages;
+  for (TTabSheet* p : others)
+    if (p != page && p->FPageControl == this && FActivePage == page) p->SetVisible(false);
   StoreTabIndex(page ? page->GetTabIndex() : -1);
 }
 

@@ -8,10 +8,12 @@
 // Events. Programmatic changes run the events the class library runs for them (a list view's
 // OnSelectItem, a tree view's OnChanging and OnChange for a new selection, ...), as the common
 // controls send their notifications for changes made by the program too. Nothing runs while the
-// control is being destroyed; OnDeletion of list items and tree nodes runs, also while the
-// control is being destroyed, unless its handler belongs to a component that is being destroyed
-// itself (a form freeing its controls: its own part is gone by then, so a form frees the data
-// of its items and nodes in its own destructor, while its controls still exist).
+// control is being destroyed (csDestroying, which a form's destruction sets on everything it
+// owns), but OnDeletion: list items and tree nodes that go hear it, also while their form is
+// being destroyed (a form that clears its tree in its OnDestroy or destructor frees the nodes'
+// data through it). Only when the control itself is freed and OnDeletion's handler belongs to a
+// component that is being destroyed does it not run: that is a form freeing its controls after
+// its own part is gone.
 #pragma once
 
 #include "rtl/Classes.h"
@@ -192,7 +194,7 @@ class TTabSheet : public TWinControl {
 // A page control: tabs over pages, one page shown (ActivePage). Its tabs are the captions of
 // the pages whose TabVisible is true, in page order.
 //
-// ActivePage: setting it shows that page and hides the one before, and selects its tab; it runs
+// ActivePage: setting it shows that page and hides every other page, and selects its tab; it runs
 // no event (the user's choice of a tab, and SelectNextPage, ask OnChanging and run OnChange). A
 // page of another page control is refused (nothing changes). ActivePageIndex: the active page's
 // PageIndex, -1 without one; setting an index outside 0..PageCount-1 leaves no page active, as
@@ -596,6 +598,7 @@ class TCustomListView : public TWinControl {
   TCustomImageList* FStateImages = nullptr;
   int FTopIndex = 0;
   int FUpdateCount = 0;
+  bool FFreeing = false;  // the destructor runs
   TListItem* FEditItem = nullptr;
   String FEditText;
   TLVSelectItemEvent FOnSelectItem;
@@ -957,7 +960,6 @@ class TCustomTreeView : public TWinControl {
   virtual void Collapse(TTreeNode* node);
   virtual bool CanEdit(TTreeNode* node);
   virtual void Delete(TTreeNode* node);
-  void DoEndDrag(TObject* target, int x, int y) override;
   // The order of two nodes: OnCompare's, or the texts'.
   int CompareNodes(TTreeNode* a, TTreeNode* b, int data);
   bool StartEdit(TTreeNode* node);
@@ -999,8 +1001,7 @@ class TCustomTreeView : public TWinControl {
   TSortType FSortType = stNone;
   int FUpdateCount = 0;
   int FMoving = 0;  // MoveTo in progress: no OnChanging/OnChange
-  bool FEndDragRan = false;
-  std::shared_ptr<bool> FAliveToken = std::make_shared<bool>(true);
+  bool FFreeing = false;  // the destructor runs
   TTVChangedEvent FOnChange;
   TTVChangingEvent FOnChanging;
   TTVEditingEvent FOnEditing;
@@ -1349,8 +1350,7 @@ using TDrawPanelEvent =
     TClosure<void(TStatusBar* StatusBar, TStatusPanel* Panel, const TRect& Rect)>;
 
 // A status bar (aligned to the bottom when made): panels, or one simple text while SimplePanel.
-// With AutoHint the application's hints show as SimpleText (the host's OnHint calls
-// SetSimpleText through AutoHint's owner; the model keeps the flag).
+// AutoHint is kept as set; the model shows no hints.
 class TStatusBar : public TWinControl {
   QM_CLASS(TStatusBar, TWinControl)
  public:

@@ -1,4 +1,5 @@
 // The list view of the ComCtrls unit: columns, items and the control.
+#include "rtl/SysUtils.h"
 #include "vcl/ComCtrls.h"
 
 #include "vcl/ImgList.h"
@@ -26,14 +27,14 @@ constexpr DWORD LVS_NOCOLUMNHEADER = 0x4000;
 constexpr int CheckBoxWidth = 16;
 
 [[noreturn]] void RaiseListIndex(int index) {
-  throw EListError(QMControlUtils::Format1(RtlConsts::SListIndexError, index));
+  TList::Error(RtlConsts::SListIndexError, index);
 }
 
 bool CaptionMatches(const String& caption, const String& value, bool partial) {
   if (partial)
     return caption.size() >= value.size() &&
-           QMControlUtils::CompareText(caption.substr(0, value.size()), value) == 0;
-  return QMControlUtils::CompareText(caption, value) == 0;
+           SysUtils::AnsiCompareText(caption.substr(0, value.size()), value) == 0;
+  return SysUtils::AnsiCompareText(caption, value) == 0;
 }
 
 }  // namespace
@@ -288,6 +289,7 @@ TCustomListView::TCustomListView(TComponent* owner)
 }
 
 TCustomListView::~TCustomListView() {
+  FFreeing = true;
   Destroying();
   FEditItem = nullptr;
   delete FItems;
@@ -506,7 +508,7 @@ int TCustomListView::CompareItems(TListItem* a, TListItem* b, int data) {
     FOnCompare(this, a, b, data, result);
     return result;
   }
-  return QMControlUtils::CompareNatural(a->FCaption, b->FCaption);
+  return SysUtils::AnsiCompareStr(a->FCaption, b->FCaption);
 }
 
 bool TCustomListView::CustomSort(TLVCompare compare, NativeInt data) {
@@ -546,7 +548,7 @@ void TCustomListView::DoSelectItem(TListItem* item, bool selected) {
 }
 
 void TCustomListView::Delete(TListItem* item) {
-  if (HandlerAlive(FOnDeletion)) FOnDeletion(this, item);
+  if (FOnDeletion && (!FFreeing || HandlerAlive(FOnDeletion))) FOnDeletion(this, item);
 }
 
 void TCustomListView::InsertItem(TListItem* item) {

@@ -4,6 +4,7 @@
 // list, its parent's FChildren or the owner's FRoots, and its FParent names that parent;
 // FCount is the number of nodes reachable from FRoots. The view's FSelected, FDropTarget,
 // FTopItem and FEditNode are null or nodes in the tree.
+#include "rtl/SysUtils.h"
 #include "vcl/ComCtrls.h"
 
 #include "vcl/ImgList.h"
@@ -27,7 +28,7 @@ constexpr DWORD TVS_NOTOOLTIPS = 0x0080;
 constexpr DWORD TVS_FULLROWSELECT = 0x1000;
 
 [[noreturn]] void RaiseListIndex(int index) {
-  throw EListError(QMControlUtils::Format1(RtlConsts::SListIndexError, index));
+  TList::Error(RtlConsts::SListIndexError, index);
 }
 
 }  // namespace
@@ -520,7 +521,7 @@ TCustomTreeView::TCustomTreeView(TComponent* owner)
 }
 
 TCustomTreeView::~TCustomTreeView() {
-  *FAliveToken = false;
+  FFreeing = true;
   Destroying();
   FEditNode = nullptr;
   FSelected = nullptr;
@@ -633,7 +634,7 @@ int TCustomTreeView::CompareNodes(TTreeNode* a, TTreeNode* b, int data) {
     FOnCompare(this, a, b, data, result);
     return result;
   }
-  return QMControlUtils::CompareNatural(a->FText, b->FText);
+  return SysUtils::AnsiCompareStr(a->FText, b->FText);
 }
 
 void TCustomTreeView::SortLevel(std::vector<TTreeNode*>& siblings, TTVCompare compare,
@@ -759,7 +760,7 @@ void TCustomTreeView::EndEdit(bool cancel) {
 }
 
 void TCustomTreeView::Delete(TTreeNode* node) {
-  if (HandlerAlive(FOnDeletion)) FOnDeletion(this, node);
+  if (FOnDeletion && (!FFreeing || HandlerAlive(FOnDeletion))) FOnDeletion(this, node);
 }
 
 void TCustomTreeView::NodeRemoving(TTreeNode* node) {
@@ -784,29 +785,8 @@ void TCustomTreeView::DragDrop(TObject* source, int x, int y) {
   inherited::DragDrop(source, x, y);
 }
 
-void TCustomTreeView::DoEndDrag(TObject* target, int x, int y) {
-  FEndDragRan = true;
-  inherited::DoEndDrag(target, x, y);
-}
-
 void TCustomTreeView::WndProc(TMessage& message) {
   switch (message.Msg) {
-    case WM_LBUTTONUP: {
-      // The drag this release ends; the class library's end of a drag reaches the source's
-      // OnEndDrag only through a control drag object, so an object of the application's own
-      // is seen to here.
-      TDragObject* object = Dragging() ? Controls::DragObject() : nullptr;
-      const bool own = object && !dynamic_cast<TBaseDragControlObject*>(object);
-      FEndDragRan = false;
-      std::shared_ptr<bool> alive = FAliveToken;
-      inherited::WndProc(message);
-      if (own && *alive && !FEndDragRan && !Dragging()) {
-        TObject* target = object->GetDragTarget();
-        const TPoint pos = object->GetDragPos();
-        DoEndDrag(target, target ? pos.x : 0, target ? pos.y : 0);
-      }
-      return;
-    }
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
       if (GetEnabled() && (message.Msg == WM_LBUTTONDOWN || FRightClickSelect))

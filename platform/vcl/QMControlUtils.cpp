@@ -76,37 +76,4 @@ std::vector<String> SplitLines(const String& text) {
   return lines;
 }
 
-namespace {
-int Fold(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
-}  // namespace
-
-int CompareText(const String& a, const String& b) {
-  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    int d = Fold(static_cast<unsigned char>(a[i])) - Fold(static_cast<unsigned char>(b[i]));
-    if (d != 0) return d;
-  }
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  return 0;
-}
-
-int CompareNatural(const String& a, const String& b) {
-  int d = CompareText(a, b);
-  if (d != 0) return d;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x == y) continue;
-    // Same letter in other case: the lower-case one first.
-    return (x >= 'a' && x <= 'z') ? -1 : 1;
-  }
-  return 0;
-}
-
-String Format1(const char* format, int value) {
-  String f(format);
-  std::size_t p = f.find("%d");
-  if (p == String::npos) return f;
-  return f.substr(0, p) + std::to_string(value) + f.substr(p + 2);
-}
-
 }  // namespace QMControlUtils

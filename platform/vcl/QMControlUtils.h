@@ -31,14 +31,6 @@ bool SendDialogKey(TControl* from, Word key, LPARAM keyData);
 String Utf8(unsigned codePoint);
 // The lines of a text broken at CR LF, CR or LF; "" gives no line, a final break no empty line.
 std::vector<String> SplitLines(const String& text);
-// Compares ignoring the case of ASCII letters, then, for texts equal so, bytewise: negative,
-// zero or positive.
-int CompareText(const String& a, const String& b);
-// Compares as the list controls of the model sort: ignoring case first, then, between texts
-// that differ only in case, lower case first (the order of the system's word sort).
-int CompareNatural(const String& a, const String& b);
-// One "%d" of `format` replaced by `value`.
-String Format1(const char* format, int value);
 
 // A stable merge sort of `items` by `less`, which may be a handler of the program: whatever it
 // answers (an order that is no order at all included) the sort stays inside the vector and ends;

@@ -1,10 +1,12 @@
 #include "vcl/StdCtrls.h"
 
+#include "rtl/SysUtils.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/Forms.h"
 #include "vcl/QMControlUtils.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -678,6 +680,26 @@ void TCustomEdit::WndProc(TMessage& message) {
       message.Result = 0;
       return;
     }
+    case WM_SETTEXT:
+      SetText(message.LParam ? String(reinterpret_cast<const char*>(message.LParam)) : String());
+      message.Result = TRUE;
+      return;
+    case WM_GETTEXTLENGTH:
+      message.Result = static_cast<LRESULT>(FText.size());
+      return;
+    case WM_GETTEXT: {
+      // Copies at most WParam - 1 bytes and a terminating 0; answers the bytes copied.
+      auto* buffer = reinterpret_cast<char*>(message.LParam);
+      const std::size_t room = message.WParam;
+      std::size_t n = 0;
+      if (buffer && room > 0) {
+        n = std::min(room - 1, FText.size());
+        std::memcpy(buffer, FText.data(), n);
+        buffer[n] = '\0';
+      }
+      message.Result = static_cast<LRESULT>(n);
+      return;
+    }
     case EM_GETSEL:
       message.Result = static_cast<LRESULT>(MakeLParam(FSelStart, FSelStart + FSelLength));
       return;
@@ -863,7 +885,7 @@ void TCustomMemo::CreateParams(TCreateParams& params) {
 
 void TListControlItems::CheckIndex(int index) const {
   if (index < 0 || index >= GetCount())
-    throw EStringListError(QMControlUtils::Format1(RtlConsts::SListIndexError, index));
+    throw EStringListError(SysUtils::Format(RtlConsts::SListIndexError, {index}));
 }
 
 String TListControlItems::Get(int index) const {
@@ -896,7 +918,7 @@ void TListControlItems::PutObject(int index, TObject* obj) {
 
 int TListControlItems::SortedIndex(const String& s) const {
   auto it = std::upper_bound(FItems.begin(), FItems.end(), s, [](const String& v, const Item& item) {
-    return QMControlUtils::CompareText(v, item.Str) < 0;
+    return SysUtils::AnsiCompareText(v, item.Str) < 0;
   });
   return static_cast<int>(it - FItems.begin());
 }
@@ -912,7 +934,7 @@ int TListControlItems::AddObject(const String& s, TObject* obj) {
 
 void TListControlItems::Insert(int index, const String& s) {
   if (index < 0 || index > GetCount())
-    throw EStringListError(QMControlUtils::Format1(RtlConsts::SListIndexError, index));
+    throw EStringListError(SysUtils::Format(RtlConsts::SListIndexError, {index}));
   FItems.insert(FItems.begin() + index, Item{s, nullptr});
   Notify(icInserted, index);
 }
@@ -938,7 +960,7 @@ void TListControlItems::Exchange(int a, int b) {
 
 int TListControlItems::IndexOf(const String& s) const {
   for (int i = 0; i < GetCount(); ++i)
-    if (QMControlUtils::CompareText(FItems[static_cast<std::size_t>(i)].Str, s) == 0) return i;
+    if (SysUtils::AnsiCompareText(FItems[static_cast<std::size_t>(i)].Str, s) == 0) return i;
   return -1;
 }
 
@@ -947,7 +969,7 @@ void TListControlItems::SetSorted(bool v) {
   FSorted = v;
   if (v) {
     std::stable_sort(FItems.begin(), FItems.end(), [](const Item& a, const Item& b) {
-      return QMControlUtils::CompareText(a.Str, b.Str) < 0;
+      return SysUtils::AnsiCompareText(a.Str, b.Str) < 0;
     });
     Notify(icMoved, -1);
   }
@@ -1017,7 +1039,7 @@ void TCustomComboBox::SetText(const String& text) {
     for (int i = 0; i < FItems->GetCount(); ++i) {
       const String item = FItems->Get(i);
       if (item.size() >= text.size() &&
-          QMControlUtils::CompareText(item.substr(0, text.size()), text) == 0) {
+          SysUtils::AnsiCompareText(item.substr(0, text.size()), text) == 0) {
         FItemIndex = i;
         return;
       }
@@ -1238,13 +1260,13 @@ void TCustomListBox::SetMultiSelect(bool v) {
 
 bool TCustomListBox::GetSelected(int index) const {
   if (index < 0 || index >= FItems->GetCount())
-    throw EListError(QMControlUtils::Format1(RtlConsts::SListIndexError, index));
+    TList::Error(RtlConsts::SListIndexError, index);
   return FSelection[static_cast<std::size_t>(index)];
 }
 
 void TCustomListBox::SetSelected(int index, bool selected) {
   if (index < 0 || index >= FItems->GetCount())
-    throw EListError(QMControlUtils::Format1(RtlConsts::SListIndexError, index));
+    TList::Error(RtlConsts::SListIndexError, index);
   if (FMultiSelect) {
     FSelection[static_cast<std::size_t>(index)] = selected;
     return;
@@ -1386,7 +1408,12 @@ void TCustomListBox::WndProc(TMessage& message) {
     case WM_LBUTTONDBLCLK: {
       const TPoint p{LoWordSigned(message.LParam), HiWordSigned(message.LParam)};
       const int index = ItemAtPos(p, true);
-      if (message.Msg == WM_LBUTTONDOWN) UserSelect(index);
+      if (message.Msg == WM_LBUTTONDOWN) {
+        UserSelect(index);
+      } else if (GetEnabled()) {
+        // The list's own double-click notification (LBN_DBLCLK): the first press selected.
+        DblClick();
+      }
       inherited::WndProc(message);
       return;
     }
@@ -1444,14 +1471,6 @@ void TCustomGroupBox::AdjustClientRect(TRect& rect) {
   rect.Bottom -= inset;
 }
 
-void TCustomGroupBox::WndProc(TMessage& message) {
-  if (message.Msg == WM_PAINT) {
-    Paint();
-    message.Result = 0;
-    return;
-  }
-  inherited::WndProc(message);
-}
 
 void TCustomGroupBox::Paint() {
   TCanvas* canvas = GetCanvas();

@@ -707,7 +707,6 @@ class TCustomGroupBox : public TCustomControl {
   QM_CLASS(TCustomGroupBox, TCustomControl)
  public:
   explicit TCustomGroupBox(TComponent* owner);
-  void WndProc(TMessage& message) override;
 
  protected:
   void AdjustClientRect(TRect& rect) override;

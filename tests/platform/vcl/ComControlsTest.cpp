@@ -44,6 +44,7 @@ TEST(PageControl, ActivePageIndexOutOfRangeLeavesNoPageActive) {
   for (const PageIndexCase& tc : cases) {
     SCOPED_TRACE(testing::Message() << tc.pages << " pages, index " << tc.index);
     Pages p(tc.pages);
+    for (TTabSheet* s : p.sheets) s->SetVisible(true);  // as a program may do before choosing
     if (tc.pages > 0) p.control->SetActivePageIndex(0);
     p.control->SetActivePageIndex(tc.index);
     EXPECT_EQ(p.control->GetActivePageIndex(), tc.active);

@@ -1,6 +1,6 @@
 #include "vcl/ComCtrls.h"
 
-#include "vcl/QMControlUtils.h"
+#include "rtl/SysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +132,7 @@ TEST_F(ListViewFixture, SortedByCaptionAsCaptionsChange) {
 
   // OnCompare gives the order; one that raises leaves the order as it was.
   view->SetOnCompare([](TObject*, TListItem* a, TListItem* b, int, int& result) {
-    result = QMControlUtils::CompareNatural(b->GetCaption(), a->GetCaption());
+    result = SysUtils::AnsiCompareStr(b->GetCaption(), a->GetCaption());
   });
   view->AlphaSort();
   EXPECT_EQ(Captions(), (std::vector<String>{"B", "b", "A", "a", "0"}));

@@ -262,6 +262,13 @@ TEST(Edit, ProgramEditsOfTextAndSelection) {
   Clipbrd::Clipboard()->SetAsText("first\r\nsecond");
   edit.Perform(WM_CHAR, 22);  // Ctrl+V: a single-line edit takes the first line
   EXPECT_EQ(edit.GetText(), "first");
+
+  // The window's text messages never write beyond the buffer they are given.
+  char buffer[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_EQ(edit.Perform(WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer)), 3);
+  EXPECT_STREQ(buffer, "fir");
+  EXPECT_EQ(edit.Perform(WM_GETTEXT, 0, reinterpret_cast<LPARAM>(buffer)), 0);
+  EXPECT_EQ(edit.Perform(WM_GETTEXTLENGTH), 5);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -464,9 +471,13 @@ TEST(ListBox, SelectionFollowsItemsAndClicks) {
   EXPECT_EQ(list.ItemAtPos({5, 16 * 2 + 3}, true), 2);
   EXPECT_EQ(list.ItemAtPos({5, 16 * 7}, true), -1);
   EXPECT_EQ(list.ItemAtPos({5, 16 * 7}, false), 3);
+  int dblClicks = 0;
+  list.SetOnDblClick([&](TObject*) { ++dblClicks; });
   ClickWithMouse(&list, 5, 16 * 2 + 3);
+  list.Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(5, 16 * 2 + 3));
   EXPECT_EQ(list.GetItemIndex(), 2);
   EXPECT_EQ(clicks, 1);  // once, from the choice of the item
+  EXPECT_EQ(dblClicks, 1);
 
   list.SetMultiSelect(true);
   list.SetSelected(0, true);

@@ -1,6 +1,6 @@
 #include "vcl/ComCtrls.h"
 
-#include "vcl/QMControlUtils.h"
+#include "rtl/SysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -171,7 +171,7 @@ class TNodeKeeper : public TComponent {
   static inline int Deleted = 0;
 };
 
-TEST(TreeView, DeletionRunsAtDestructionOnlyForHandlersStillAlive) {
+TEST(TreeView, DeletionRunsUnlessTheTreeGoesWithTheHandlersComponent) {
   {
     TNodeKeeper keeper(nullptr);
     auto* tree = new TTreeView(&keeper);
@@ -190,6 +190,16 @@ TEST(TreeView, DeletionRunsAtDestructionOnlyForHandlersStillAlive) {
     delete keeper;  // the tree goes with its owner, whose handler must not run any more
     EXPECT_EQ(TNodeKeeper::Deleted, 0);
   }
+  {
+    TNodeKeeper keeper(nullptr);
+    auto* tree = new TTreeView(&keeper);
+    tree->SetOnDeletion(TTVExpandedEvent(&keeper, &TNodeKeeper::NodeDeleted));
+    tree->GetItems()->AddChild(nullptr, "root");
+    TNodeKeeper::Deleted = 0;
+    keeper.Destroying();  // what a form's OnDestroy sees: still whole, clearing its tree
+    tree->GetItems()->Clear();
+    EXPECT_EQ(TNodeKeeper::Deleted, 1);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -207,7 +217,7 @@ TEST_F(TreeFixture, SortingByTextOrByOnCompare) {
   r2->GetItem(0)->SetData(&entry);
   tree->SetOnCompare([](TObject*, TTreeNode* x, TTreeNode* y, int, int& result) {
     const bool xe = x->GetData() != nullptr, ye = y->GetData() != nullptr;
-    result = xe != ye ? (xe ? 1 : -1) : QMControlUtils::CompareText(x->GetText(), y->GetText());
+    result = xe != ye ? (xe ? 1 : -1) : SysUtils::AnsiCompareText(x->GetText(), y->GetText());
   });
   tree->AlphaSort();
   EXPECT_EQ(Tree(), "R1(A(A1),B),R2(b,C,a)");
