@@ -26,7 +26,9 @@ bool RegisterWizard(const IntfPtr<IOTAWizard>& wizard) {
   return ide && ide->GetServicesObject().AddWizard(wizard) >= 0;
 }
 
-[[noreturn]] void RaiseIO(const String& message) { throw EInOutError(message); }
+[[noreturn]] void RaiseIO(const String& message) {
+  throw EInOutError(message);
+}
 
 bool IsLinkOrFile(const fs::path& p) {
   std::error_code ec;
@@ -66,9 +68,11 @@ void WalkComponents(TComponent* root, const std::function<void(TComponent*)>& vi
                     std::set<TComponent*>& seen) {
   if (!root || !seen.insert(root).second) return;
   visit(root);
-  for (int i = 0; i < root->GetComponentCount(); ++i) WalkComponents(root->GetComponent(i), visit, seen);
+  for (int i = 0; i < root->GetComponentCount(); ++i)
+    WalkComponents(root->GetComponent(i), visit, seen);
   if (auto* list = dynamic_cast<TCustomActionList*>(root))
-    for (int i = 0; i < list->GetActionCount(); ++i) WalkComponents(list->GetAction(i), visit, seen);
+    for (int i = 0; i < list->GetActionCount(); ++i)
+      WalkComponents(list->GetAction(i), visit, seen);
   if (auto* menu = dynamic_cast<TMenu*>(root)) WalkComponents(menu->GetItems(), visit, seen);
   if (auto* item = dynamic_cast<TMenuItem*>(root))
     for (int i = 0; i < item->GetCount(); ++i) WalkComponents(item->GetItem(i), visit, seen);
@@ -215,7 +219,8 @@ void TAddinLoader::TakeBackLeftovers() {
       if (!found && c != Application && ClassInModule(c, FModule)) found = c;
     });
     if (!found) break;
-    FIDE.Print("warning: unload found " + Describe(found) + ", made by the add-in, in the IDE; freed");
+    FIDE.Print("warning: unload found " + Describe(found) +
+               ", made by the add-in, in the IDE; freed");
     delete found;
   }
 
@@ -230,11 +235,13 @@ void TAddinLoader::TakeBackLeftovers() {
     }
     if (auto* action = dynamic_cast<TBasicAction*>(c)) {
       if (MethodInModule(action->GetOnExecute(), FModule)) {
-        FIDE.Print("warning: unload found OnExecute of " + Describe(c) + " bound to the add-in; cleared");
+        FIDE.Print("warning: unload found OnExecute of " + Describe(c) +
+                   " bound to the add-in; cleared");
         action->SetOnExecute(nullptr);
       }
       if (MethodInModule(action->GetOnUpdate(), FModule)) {
-        FIDE.Print("warning: unload found OnUpdate of " + Describe(c) + " bound to the add-in; cleared");
+        FIDE.Print("warning: unload found OnUpdate of " + Describe(c) +
+                   " bound to the add-in; cleared");
         action->SetOnUpdate(nullptr);
       }
     }

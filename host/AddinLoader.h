@@ -13,7 +13,9 @@
 // load, which is shown), then INITWIZARD0001 is called with the services, a registration
 // routine and a place for the terminate routine, which is kept. An exception out of the entry
 // is shown as the IDE shows it ("error: <message>") and the library stays loaded without a
-// wizard and without a terminate routine. The splash window hides when the load ends.
+// wizard and without a terminate routine; an entry that answers false is reported with a
+// warning and keeps its terminate routine. The splash window hides when the load ends (it stays,
+// hidden, for the life of the IDE: what an add-in put on it goes with it).
 //
 // Unload: the terminate routine runs, then the library is closed with FreeLibrary (the units'
 // finalizations run). Before it is closed, whatever the add-in left behind through which the

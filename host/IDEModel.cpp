@@ -36,7 +36,9 @@ TIDEModel* TheModel = nullptr;
 // The IDE versions a table row belongs to.
 enum TVersions : int { V6 = 1, V5 = 2, VAll = V6 | V5 };
 
-bool InVersion(int versions, int version) { return (versions & (version == 6 ? V6 : V5)) != 0; }
+bool InVersion(int versions, int version) {
+  return (versions & (version == 6 ? V6 : V5)) != 0;
+}
 
 constexpr const char* BaseRegistryKey6 = "Software\\Borland\\C++Builder\\6.0";
 constexpr const char* BaseRegistryKey5 = "Software\\Borland\\C++Builder\\5.0";
@@ -234,19 +236,25 @@ constexpr TItemSpec InspectorPopupItems[] = {
 
 // ---- The alignment palette's buttons (children of its "Panel1") ----------------------------
 constexpr TItemSpec AlignButtons[] = {
-    {"bnLeft", "Align left edges"},          {"bnHCenter", "Align horizontal centers"},
+    {"bnLeft", "Align left edges"},
+    {"bnHCenter", "Align horizontal centers"},
     {"bnHWinCenter", "Center horizontally in window"},
-    {"bnHSpace", "Space equally, horizontally"}, {"bnRight", "Align right edges"},
-    {"bnTop", "Align tops"},                 {"bnVCenter", "Align vertical centers"},
+    {"bnHSpace", "Space equally, horizontally"},
+    {"bnRight", "Align right edges"},
+    {"bnTop", "Align tops"},
+    {"bnVCenter", "Align vertical centers"},
     {"bnVWinCenter", "Center vertically in window"},
-    {"bnVSpace", "Space equally, vertically"}, {"bnBottom", "Align bottoms"},
+    {"bnVSpace", "Space equally, vertically"},
+    {"bnBottom", "Align bottoms"},
 };
 
 // The buttons of the standard tool bar ("ToolButton1", ...), bound to these IDE actions.
 constexpr const char* StandardToolBarCommands[] = {"FileOpenCommand", "FileSaveCommand",
                                                    "FileSaveAllCommand", "FileOpenProjectCommand"};
 
-TShortCut ShortCutOf(const char* text) { return *text ? Menus::TextToShortCut(text) : 0; }
+TShortCut ShortCutOf(const char* text) {
+  return *text ? Menus::TextToShortCut(text) : 0;
+}
 
 String DefaultExeName() {
   std::error_code ec;
@@ -297,7 +305,9 @@ TIDEModel::TIDEModel(const TIDEOptions& options) : FVersion(options.Version) {
   ToolServices = FToolServices.get();
 }
 
-TIDEModel::~TIDEModel() { TearDown(); }
+TIDEModel::~TIDEModel() {
+  TearDown();
+}
 
 void TIDEModel::TearDown() {
   // What add-ins left registered goes first, while everything it might touch still exists.
@@ -325,7 +335,9 @@ void TIDEModel::TearDown() {
   TheModel = nullptr;
 }
 
-TIDEModel* TIDEModel::Current() noexcept { return TheModel; }
+TIDEModel* TIDEModel::Current() noexcept {
+  return TheModel;
+}
 
 String TIDEModel::GetBaseRegistryKey() const {
   return FVersion == 6 ? BaseRegistryKey6 : BaseRegistryKey5;
@@ -355,7 +367,9 @@ void TIDEModel::ShowCurrentException() {
   }
 }
 
-void TIDEModel::FlushRegistry() { FRegistry->Flush(); }
+void TIDEModel::FlushRegistry() {
+  FRegistry->Flush();
+}
 
 TAction* TIDEModel::FindAction(const String& name) const {
   for (int i = 0; i < FActionList->GetActionCount(); ++i) {
@@ -372,7 +386,8 @@ namespace {
 bool RunShortCut(TCustomActionList* list, TShortCut shortCut) {
   std::vector<std::pair<TCustomAction*, std::shared_ptr<const bool>>> holders;
   for (int i = 0; i < list->GetActionCount(); ++i)
-    if (auto* a = dynamic_cast<TCustomAction*>(list->GetAction(i)); a && a->GetShortCut() == shortCut)
+    if (auto* a = dynamic_cast<TCustomAction*>(list->GetAction(i));
+        a && a->GetShortCut() == shortCut)
       holders.emplace_back(a, a->AliveToken());
   for (auto& [action, alive] : holders) {
     if (!*alive) continue;

@@ -6,7 +6,7 @@
 // One model exists at a time (it fills the platform's globals: BorlandIDEServices, ToolServices,
 // the registry store, the host hooks that show exceptions and reports). It runs as IDE 6 or
 // IDE 5: the version decides the services' interface identifiers, the base registry key, the
-// File menu and the IDE actions (see IDELayout.cpp for both versions' tables).
+// File menu and the IDE actions (IDEModel.cpp holds both versions' tables).
 //
 // Every object named here is owned as in the IDE: "AppBuilder", "SplashScreen", "MessageView",
 // "EditorActionLists" and the edit windows by the application; "PropertyInspector",
@@ -115,7 +115,8 @@ class TIDEModel {
   // The main-menu item reached by a path of captions from the top level (each caption compared
   // as TMenuItem::Find does: accelerator marks ignored, case ignored), or null; `failedAt`
   // receives the index of the first caption that matched nothing.
-  TMenuItem* FindMenuItem(const std::vector<String>& captions, std::size_t* failedAt = nullptr) const;
+  TMenuItem* FindMenuItem(const std::vector<String>& captions,
+                          std::size_t* failedAt = nullptr) const;
 
  private:
   void TearDown();

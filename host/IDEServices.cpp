@@ -76,26 +76,42 @@ int TIDEServices::AddNotifier(const IntfPtr<IOTAIDENotifier>& notifier) {
   return AddToSlots(FNotifiers, notifier);
 }
 
-void TIDEServices::RemoveNotifier(int index) { RemoveFromSlots(FNotifiers, index); }
+void TIDEServices::RemoveNotifier(int index) {
+  RemoveFromSlots(FNotifiers, index);
+}
 
-String TIDEServices::GetBaseRegistryKey() { return IDE().GetBaseRegistryKey(); }
+String TIDEServices::GetBaseRegistryKey() {
+  return IDE().GetBaseRegistryKey();
+}
 
-String TIDEServices::GetProductIdentifier() { return "C++Builder"; }
+String TIDEServices::GetProductIdentifier() {
+  return "C++Builder";
+}
 
-void* TIDEServices::GetParentHandle() { return IDE().GetMainForm()->GetHandle(); }
+void* TIDEServices::GetParentHandle() {
+  return IDE().GetMainForm()->GetHandle();
+}
 
 int TIDEServices::AddWizard(const IntfPtr<IOTAWizard>& wizard) {
   IDE();
   return AddToSlots(FWizards, wizard);
 }
 
-void TIDEServices::RemoveWizard(int index) { RemoveFromSlots(FWizards, index); }
+void TIDEServices::RemoveWizard(int index) {
+  RemoveFromSlots(FWizards, index);
+}
 
-TCustomActionList* TIDEServices::GetActionList() { return IDE().GetActionList(); }
+TCustomActionList* TIDEServices::GetActionList() {
+  return IDE().GetActionList();
+}
 
-TCustomImageList* TIDEServices::GetImageList() { return IDE().GetImageList(); }
+TCustomImageList* TIDEServices::GetImageList() {
+  return IDE().GetImageList();
+}
 
-TMainMenu* TIDEServices::GetMainMenu() { return IDE().GetMainMenu(); }
+TMainMenu* TIDEServices::GetMainMenu() {
+  return IDE().GetMainMenu();
+}
 
 TToolBar* TIDEServices::GetToolBar(const String& toolBarName) {
   // The IDE's tool bars are components of its main form (the add-in's own too: they take the
@@ -103,9 +119,13 @@ TToolBar* TIDEServices::GetToolBar(const String& toolBarName) {
   return dynamic_cast<TToolBar*>(IDE().GetMainForm()->FindComponent(toolBarName));
 }
 
-int TIDEServices::GetWizardCount() const noexcept { return CountLive(FWizards); }
+int TIDEServices::GetWizardCount() const noexcept {
+  return CountLive(FWizards);
+}
 
-int TIDEServices::GetNotifierCount() const noexcept { return CountLive(FNotifiers); }
+int TIDEServices::GetNotifierCount() const noexcept {
+  return CountLive(FNotifiers);
+}
 
 void TIDEServices::ForEachNotifier(const std::function<void(IOTAIDENotifier&)>& visit) {
   const std::size_t count = FNotifiers.size();

@@ -28,7 +28,8 @@ class TIDEServices : public TInterfacedObject,
   HRESULT QueryInterface(const TGUID& iid, void** obj) override;
 
   // IOTAServices. Notifier indexes count from 0 in registration order and are never reused; a
-  // null notifier is refused with -1. Removing an index that holds no notifier does nothing.
+  // null notifier is refused with -1. Removing releases the IDE's reference (no Destroyed call:
+  // the one who removes it knows it goes); an index that holds no notifier does nothing.
   int AddNotifier(const IntfPtr<IOTAIDENotifier>& notifier) override;
   void RemoveNotifier(int index) override;
   // "Software\Borland\C++Builder\6.0" as IDE 6, "...\5.0" as IDE 5.

@@ -38,8 +38,8 @@ struct TAnswerName {
   int Value;
 };
 constexpr TAnswerName Answers[] = {
-    {"OK", IDOK},         {"Cancel", IDCANCEL}, {"Abort", IDABORT},      {"Retry", IDRETRY},
-    {"Ignore", IDIGNORE}, {"Yes", IDYES},       {"No", IDNO},            {"All", mrAll},
+    {"OK", IDOK},           {"Cancel", IDCANCEL},     {"Abort", IDABORT}, {"Retry", IDRETRY},
+    {"Ignore", IDIGNORE},   {"Yes", IDYES},           {"No", IDNO},       {"All", mrAll},
     {"NoToAll", mrNoToAll}, {"YesToAll", mrYesToAll},
 };
 
@@ -58,18 +58,30 @@ String Join(const std::vector<String>& words, std::size_t from) {
   return text;
 }
 
-String Quoted(const String& text) { return "\"" + text + "\""; }
+String Quoted(const String& text) {
+  return "\"" + text + "\"";
+}
 
 // The registry file's form of a value (see TFileRegistryStore).
 String FormatRegText(const String& text) {
   String out = "\"";
   for (unsigned char ch : text) {
     switch (ch) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (ch < 0x20 || ch == 0x7F)
           out += "\\x" + LowerCase(IntToHex(static_cast<Integer>(ch), 2));
@@ -82,9 +94,12 @@ String FormatRegText(const String& text) {
 
 String FormatRegValue(const TRegValue& v) {
   switch (v.Type) {
-    case rdString: return FormatRegText(v.Data);
-    case rdExpandString: return "expand:" + FormatRegText(v.Data);
-    case rdInteger: return "dword:" + LowerCase(IntToHex(static_cast<Int64>(v.AsCardinal()), 8));
+    case rdString:
+      return FormatRegText(v.Data);
+    case rdExpandString:
+      return "expand:" + FormatRegText(v.Data);
+    case rdInteger:
+      return "dword:" + LowerCase(IntToHex(static_cast<Int64>(v.AsCardinal()), 8));
     case rdBinary: {
       String out = "hex:";
       for (std::size_t i = 0; i < v.Data.size(); ++i) {
@@ -93,13 +108,18 @@ String FormatRegValue(const TRegValue& v) {
       }
       return out;
     }
-    case rdUnknown: break;
+    case rdUnknown:
+      break;
   }
   return "unknown";
 }
 
-String EnabledText(bool enabled) { return enabled ? "enabled" : "disabled"; }
-String VisibleText(bool visible) { return visible ? "visible" : "hidden"; }
+String EnabledText(bool enabled) {
+  return enabled ? "enabled" : "disabled";
+}
+String VisibleText(bool visible) {
+  return visible ? "visible" : "hidden";
+}
 }  // namespace
 
 // ---- Word splitting -------------------------------------------------------------------------
@@ -135,7 +155,8 @@ std::vector<String> Script::SplitWords(const String& line) {
           break;
         }
         if (c == '\\' && i + 1 < n &&
-            (line[i + 1] == '"' || line[i + 1] == '\\' || line[i + 1] == '$' || line[i + 1] == '`')) {
+            (line[i + 1] == '"' || line[i + 1] == '\\' || line[i + 1] == '$' ||
+             line[i + 1] == '`')) {
           word += line[i + 1];
           i += 2;
         } else {
@@ -210,6 +231,9 @@ struct TScriptRunner::TDialogScript {
   std::vector<TCommand> Steps;
   std::size_t Next = 0;
   TCustomForm* Form = nullptr;  // the form it answers, once that form showed
+  // Set once the form's modal result is set or the steps are used up: the block answers that
+  // form no more (another form of the class may come at the same address).
+  bool Done = false;
 };
 
 struct TScriptRunner::TCommandSpec {
@@ -226,18 +250,21 @@ const TScriptRunner::TCommandSpec TScriptRunner::Commands[] = {
      &TScriptRunner::CmdLoad, 0, 0},
     {"unload", "", "call the add-in's terminate routine, then unload it (unit finalizations)",
      &TScriptRunner::CmdUnload, 0, 0},
-    {"ini", "KEY VALUE", "write KEY of section \"Quillmate\" of \"Quillmate.ini\" beside the add-in",
+    {"ini", "KEY VALUE",
+     "write KEY of section \"Quillmate\" of \"Quillmate.ini\" beside the add-in",
      &TScriptRunner::CmdIni, 1, -1},
-    {"file", "PATH <<END", "write the lines up to a line END into PATH (relative: in the home folder)",
+    {"file", "PATH <<END",
+     "write the lines up to a line END into PATH (relative: in the home folder)",
      &TScriptRunner::CmdFile, 2, 3},
     {"menu", "A|B|C", "click a main-menu item by its captions, opening each parent first",
      &TScriptRunner::CmdMenu, 1, -1},
     {"key", "SHORTCUT", "press a shortcut (Ctrl+Alt+X): the IDE runs the action that holds it",
      &TScriptRunner::CmdKey, 1, -1},
-    {"focus", "editor|ide", "give the focus to the edit window's editor or to the IDE's main window",
+    {"focus", "editor|ide",
+     "give the focus to the edit window's editor or to the IDE's main window",
      &TScriptRunner::CmdFocus, 1, 1},
-    {"tick", "MS", "advance the clock by MS milliseconds (timers fire)", &TScriptRunner::CmdTick,
-     1, 1},
+    {"tick", "MS", "advance the clock by MS milliseconds (timers fire)", &TScriptRunner::CmdTick, 1,
+     1},
     {"idle", "", "run one idle pass (OnIdle, action updates)", &TScriptRunner::CmdIdle, 0, 0},
     {"answer", "OK|Cancel|Yes|No|...", "the answer to the next message box",
      &TScriptRunner::CmdAnswer, 1, 1},
@@ -279,8 +306,23 @@ const TScriptRunner::TCommandSpec TScriptRunner::DialogCommands[] = {
 };
 
 namespace {
+constexpr const char* OutputHelp[] = {
+    "print menu      <index> \"<caption>\" name=<name> shortcut=\"<text>\" enabled|disabled",
+    "                visible|hidden [checked] [action=<action>] [items=<count>]",
+    "print actions   <index> \"<caption>\" name=<name> category=\"<category>\" "
+    "shortcut=\"<text>\"",
+    "                enabled|disabled visible|hidden [checked] image=<index>",
+    "print registry  [ROOT\\path] then \"name\"=value lines, then the sub-keys; or no key ...",
+    "print calls     one shell or help call per line, or (no calls)",
+    "message boxes   message box \"<caption>\" [<buttons>]: <text>, then answered <button>",
+    "modal forms     modal <class> \"<caption>\" when a dialog block takes the form",
+    "IDE commands    ide: <name of the action or menu item>",
+    "exceptions      error: <message>     notes of the IDE: warning: ...",
+    "paths           the home folder is shown as <home>",
+};
+
 template <std::size_t N>
-const auto* FindSpec(const auto (&table)[N], const String& name) {
+const auto* FindSpec(const auto(&table)[N], const String& name) {
   for (const auto& spec : table)
     if (name == spec.Name) return &spec;
   return static_cast<decltype(&table[0])>(nullptr);
@@ -303,6 +345,8 @@ String TScriptRunner::CommandHelp() {
   list(PrintCommands, "print ");
   out << "Steps of a dialog block:\n";
   list(DialogCommands, "");
+  out << "Output (expect looks at the output of the last command that printed anything):\n";
+  for (const char* line : OutputHelp) out << "  " << line << '\n';
   return out.str();
 }
 
@@ -320,7 +364,6 @@ TScriptRunner::~TScriptRunner() {
   QMHostHooks::Hooks().MessageBox = nullptr;
   QMHostHooks::Hooks().ModalStep = nullptr;
   FIDE.SetOutput(nullptr);
-  for (TDialogScript* d : FDialogs) delete d;
 }
 
 String TScriptRunner::Home(const String& text) const {
@@ -337,7 +380,9 @@ void TScriptRunner::Emit(const String& line) {
   FCurrentOutput += '\n';
 }
 
-void TScriptRunner::Malformed(const String& reason) { throw TScriptFailure{reason}; }
+void TScriptRunner::Malformed(const String& reason) {
+  throw TScriptFailure{reason};
+}
 
 String TScriptRunner::ResolvePath(const String& path) const {
   if (!path.empty() && path[0] == '/') return path;
@@ -367,6 +412,7 @@ int TScriptRunner::Run(std::istream& in, const String& source, bool interactive)
         Malformed(std::exchange(FPendingFailure, String()));
       }
     } catch (TScriptFailure& f) {
+      FOut.flush();
       FErr << source << ':' << command.Line << ": " << f.Message << '\n';
       if (!interactive) {
         status = 1;
@@ -402,9 +448,13 @@ void TScriptRunner::Execute(TCommand& command) {
 
 // ---- Commands -------------------------------------------------------------------------------
 
-void TScriptRunner::CmdLoad(TCommand&) { FLoader.Load(FAddinFile); }
+void TScriptRunner::CmdLoad(TCommand&) {
+  FLoader.Load(FAddinFile);
+}
 
-void TScriptRunner::CmdUnload(TCommand&) { FLoader.Unload(); }
+void TScriptRunner::CmdUnload(TCommand&) {
+  FLoader.Unload();
+}
 
 void TScriptRunner::CmdIni(TCommand& c) {
   if (c.ArgCount() < 2) Malformed("usage: ini KEY VALUE");
@@ -455,7 +505,8 @@ void TScriptRunner::CmdMenu(TCommand& c) {
   for (std::size_t i = 0; i < captions.size(); ++i) {
     TMenuItem* child = item->Find(captions[i]);
     if (!child)
-      Malformed("no menu item \"" + captions[i] + "\"" + (path.empty() ? String(" in the main menu") : " under \"" + path + "\""));
+      Malformed("no menu item \"" + captions[i] + "\"" +
+                (path.empty() ? String(" in the main menu") : " under \"" + path + "\""));
     path += (path.empty() ? "" : "|") + captions[i];
     if (!child->GetVisible()) Malformed("menu item \"" + path + "\" is hidden");
     if (child->IsLine()) Malformed("menu item \"" + path + "\" is a separator");
@@ -482,7 +533,8 @@ void TScriptRunner::CmdKey(TCommand& c) {
   const String text = c.Rest();
   const TShortCut shortCut = Menus::TextToShortCut(text);
   if (shortCut == 0) Malformed("\"" + text + "\" is no shortcut");
-  if (!FIDE.PressShortCut(shortCut)) Emit("key " + Menus::ShortCutToText(shortCut) + ": no action holds it");
+  if (!FIDE.PressShortCut(shortCut))
+    Emit("key " + Menus::ShortCutToText(shortCut) + ": no action holds it");
 }
 
 void TScriptRunner::CmdFocus(TCommand& c) {
@@ -497,14 +549,19 @@ void TScriptRunner::CmdFocus(TCommand& c) {
 namespace {
 Int64 Milliseconds(const String& text) {
   Int64 ms = 0;
-  if (!TryStrToInt64(text, ms) || ms < 0) throw TScriptFailure{"\"" + text + "\" is no number of milliseconds"};
+  if (!TryStrToInt64(text, ms) || ms < 0)
+    throw TScriptFailure{"\"" + text + "\" is no number of milliseconds"};
   return ms;
 }
 }  // namespace
 
-void TScriptRunner::CmdTick(TCommand& c) { Application->AdvanceClock(Milliseconds(c.Arg(0))); }
+void TScriptRunner::CmdTick(TCommand& c) {
+  Application->AdvanceClock(Milliseconds(c.Arg(0)));
+}
 
-void TScriptRunner::CmdIdle(TCommand&) { Application->Idle(); }
+void TScriptRunner::CmdIdle(TCommand&) {
+  Application->Idle();
+}
 
 void TScriptRunner::CmdAnswer(TCommand& c) {
   for (const TAnswerName& a : Answers)
@@ -512,7 +569,8 @@ void TScriptRunner::CmdAnswer(TCommand& c) {
       FAnswers.push_back(a.Value);
       return;
     }
-  Malformed("\"" + c.Arg(0) + "\" is no answer (OK, Cancel, Yes, No, Abort, Retry, Ignore, All, "
+  Malformed("\"" + c.Arg(0) +
+            "\" is no answer (OK, Cancel, Yes, No, Abort, Retry, Ignore, All, "
             "NoToAll, YesToAll)");
 }
 
@@ -539,16 +597,18 @@ void TScriptRunner::CmdDialog(TCommand& c) {
     if (!spec || args < spec->MinArgs || (spec->MaxArgs >= 0 && args > spec->MaxArgs)) {
       c.Line = step.Line;
       Malformed(spec ? String("usage: ") + spec->Name + " " + spec->Args
-                     : "\"" + step.Words[0] + "\" is no step of a dialog block (click, set, tick, idle, end)");
+                     : "\"" + step.Words[0] +
+                           "\" is no step of a dialog block (click, set, tick, idle, end)");
     }
     dialog->Steps.push_back(std::move(step));
   }
-  FDialogs.push_back(dialog.release());
+  FDialogs.push_back(std::move(dialog));
 }
 
 void TScriptRunner::CmdPrint(TCommand& c) {
   const TCommandSpec* spec = FindSpec(PrintCommands, c.Words[1]);
-  if (!spec) Malformed("unknown print command \"" + c.Words[1] + "\" (menu, actions, registry, calls)");
+  if (!spec)
+    Malformed("unknown print command \"" + c.Words[1] + "\" (menu, actions, registry, calls)");
   c.First = 2;
   const int args = static_cast<int>(c.ArgCount());
   if (args < spec->MinArgs || (spec->MaxArgs >= 0 && args > spec->MaxArgs))
@@ -559,13 +619,15 @@ void TScriptRunner::CmdPrint(TCommand& c) {
 void TScriptRunner::CmdExpect(TCommand& c) {
   const String text = c.Rest();
   if (FLastOutput.find(text) == String::npos)
-    Malformed("expect failed: \"" + text + "\" is not in the output of the last command that printed");
+    Malformed("expect failed: \"" + text +
+              "\" is not in the output of the last command that printed");
 }
 
 void TScriptRunner::CmdExpectNot(TCommand& c) {
   const String text = c.Rest();
   if (FLastOutput.find(text) != String::npos)
-    Malformed("expect-not failed: \"" + text + "\" is in the output of the last command that printed");
+    Malformed("expect-not failed: \"" + text +
+              "\" is in the output of the last command that printed");
 }
 
 void TScriptRunner::CmdHelp(TCommand&) {
@@ -573,7 +635,9 @@ void TScriptRunner::CmdHelp(TCommand&) {
   for (String line; std::getline(help, line);) Emit(line);
 }
 
-void TScriptRunner::CmdQuit(TCommand&) { FQuit = true; }
+void TScriptRunner::CmdQuit(TCommand&) {
+  FQuit = true;
+}
 
 // ---- Print commands -------------------------------------------------------------------------
 
@@ -588,7 +652,8 @@ void TScriptRunner::PrintMenu(TCommand& c) {
     }
     std::size_t failedAt = 0;
     menu = FIDE.FindMenuItem(captions, &failedAt);
-    if (!menu) Malformed("no menu item \"" + captions[failedAt] + "\" on the path \"" + c.Rest() + "\"");
+    if (!menu)
+      Malformed("no menu item \"" + captions[failedAt] + "\" on the path \"" + c.Rest() + "\"");
   }
   if (menu->GetCount() == 0) Emit("(no items)");
   for (int i = 0; i < menu->GetCount(); ++i) {
@@ -656,7 +721,8 @@ void TScriptRunner::PrintRegistry(TCommand& c) {
     store.GetValueNames(root, key, names);
     for (const String& name : names) {
       TRegValue value;
-      if (store.GetValue(root, key, name, value)) Emit(FormatRegText(name) + "=" + FormatRegValue(value));
+      if (store.GetValue(root, key, name, value))
+        Emit(FormatRegText(name) + "=" + FormatRegValue(value));
     }
     std::vector<String> subKeys;
     store.GetKeyNames(root, key, subKeys);
@@ -690,17 +756,20 @@ int TScriptRunner::AnswerMessageBox(const QMHostHooks::TMessageBoxRequest& reque
 
 bool TScriptRunner::ModalStep(TCustomForm* form) {
   auto bound = std::find_if(FDialogs.begin(), FDialogs.end(),
-                            [form](TDialogScript* d) { return d->Form == form; });
+                            [form](const auto& d) { return d->Form == form && !d->Done; });
   if (bound == FDialogs.end()) {
-    bound = std::find_if(FDialogs.begin(), FDialogs.end(), [form](TDialogScript* d) {
+    bound = std::find_if(FDialogs.begin(), FDialogs.end(), [form](const auto& d) {
       return !d->Form && SameText(d->ClassName, form->ClassName());
     });
     if (bound == FDialogs.end()) return false;
     (*bound)->Form = form;
     Emit("modal " + form->ClassName() + " " + Quoted(form->GetCaption()));
   }
-  TDialogScript* dialog = *bound;
-  if (dialog->Next >= dialog->Steps.size()) return false;
+  TDialogScript* dialog = bound->get();
+  if (dialog->Next >= dialog->Steps.size()) {
+    dialog->Done = true;
+    return false;
+  }
   TCommand& step = dialog->Steps[dialog->Next++];
   const TCommandSpec* spec = FindSpec(DialogCommands, step.Words[0]);
   TCustomForm* outer = std::exchange(FDialogForm, form);
@@ -713,12 +782,14 @@ bool TScriptRunner::ModalStep(TCustomForm* form) {
       FPendingLine = step.Line;
     }
     dialog->Next = dialog->Steps.size();
+    dialog->Done = true;
     return false;
   } catch (...) {
     FDialogForm = outer;
     throw;
   }
   FDialogForm = outer;
+  if (form->GetModalResult() != mrNone) dialog->Done = true;
   return true;
 }
 
@@ -726,7 +797,7 @@ void TScriptRunner::EndDialogs() {
   // A modal loop ends within the command that started it: the dialogs that found their form
   // are done when the command ends.
   for (auto it = FDialogs.begin(); it != FDialogs.end();) {
-    TDialogScript* d = *it;
+    TDialogScript* d = it->get();
     if (!d->Form) {
       ++it;
       continue;
@@ -734,7 +805,6 @@ void TScriptRunner::EndDialogs() {
     if (d->Next < d->Steps.size())
       Emit("warning: dialog " + d->ClassName + " (line " + IntToStr(d->Line) + ") closed with " +
            IntToStr(static_cast<int>(d->Steps.size() - d->Next)) + " steps left");
-    delete d;
     it = FDialogs.erase(it);
   }
 }
@@ -751,14 +821,17 @@ void TScriptRunner::StepClick(TCommand& c) {
 void TScriptRunner::StepSet(TCommand& c) {
   const String& target = c.Arg(0);
   const std::size_t dot = target.find('.');
-  if (dot == String::npos || dot == 0 || dot + 1 == target.size()) Malformed("usage: set NAME.PROP VALUE");
+  if (dot == String::npos || dot == 0 || dot + 1 == target.size())
+    Malformed("usage: set NAME.PROP VALUE");
   const String name = target.substr(0, dot);
   const String propName = target.substr(dot + 1);
   const String value = Join(c.Words, 2);
-  TComponent* component = SameText(name, FDialogForm->GetName()) ? FDialogForm : FDialogForm->FindComponent(name);
+  TComponent* component =
+      SameText(name, FDialogForm->GetName()) ? FDialogForm : FDialogForm->FindComponent(name);
   if (!component) Malformed("the form has no component \"" + name + "\"");
   PPropInfo prop = TypInfo::GetPropInfo(component, propName);
-  if (!prop || !prop->Writable()) Malformed("\"" + name + "\" has no writable property \"" + propName + "\"");
+  if (!prop || !prop->Writable())
+    Malformed("\"" + name + "\" has no writable property \"" + propName + "\"");
   switch (prop->Kind()) {
     case tkString:
     case tkLString:
@@ -796,9 +869,13 @@ void TScriptRunner::StepSet(TCommand& c) {
   }
 }
 
-void TScriptRunner::StepTick(TCommand& c) { Application->AdvanceClock(Milliseconds(c.Arg(0))); }
+void TScriptRunner::StepTick(TCommand& c) {
+  Application->AdvanceClock(Milliseconds(c.Arg(0)));
+}
 
-void TScriptRunner::StepIdle(TCommand&) { Application->Idle(); }
+void TScriptRunner::StepIdle(TCommand&) {
+  Application->Idle();
+}
 
 // ---- Closing --------------------------------------------------------------------------------
 

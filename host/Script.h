@@ -16,6 +16,19 @@
 // output do not depend on where the home folder lies. In script mode every command is echoed
 // first as "> <command>" (not part of any command's output).
 //
+// What the IDE prints, line by line (see also qmide --help):
+//   print menu      <index> "<caption>" name=<name> shortcut="<text>" enabled|disabled
+//                   visible|hidden [checked] [action=<action>] [items=<count>]
+//   print actions   <index> "<caption>" name=<name> category="<category>" shortcut="<text>"
+//                   enabled|disabled visible|hidden [checked] image=<index>
+//   print registry  the registry file's form: "[ROOT\path]", then "name"=value lines; then the
+//                   sub-keys, depth first; "no key ROOT\path" for a key that does not exist
+//   print calls     one recorded shell or help call per line; "(no calls)" when there is none
+//   message boxes   message box "<caption>" [<buttons>]: <text>, then "answered <button>"
+//   modal forms     modal <class> "<caption>", when a dialog block takes the form
+//   IDE commands    ide: <name of the action or menu item>
+//   exceptions      error: <message>; the loader's and the class library's notes: warning: ...
+//
 // Failures: a malformed command or a failed expectation stops a script with exit status 1 and
 // the message "<script>:<line>: <reason>" on the error stream; interactively it is reported and
 // the session goes on. An exception that reaches the IDE is printed ("error: <message>") and the
@@ -27,6 +40,7 @@
 
 #include <deque>
 #include <iosfwd>
+#include <memory>
 #include <vector>
 
 class TAddinLoader;
@@ -123,7 +137,7 @@ class TScriptRunner {
   String FLastOutput;
   bool FQuit = false;
   std::deque<int> FAnswers;
-  std::deque<TDialogScript*> FDialogs;
+  std::deque<std::unique_ptr<TDialogScript>> FDialogs;
   TCustomForm* FDialogForm = nullptr;  // the form of the dialog step running, if any
   // A failure met inside a modal loop, raised once the command that started the loop returns.
   String FPendingFailure;

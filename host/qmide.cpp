@@ -15,11 +15,11 @@
 #include "rtl/SysUtils.h"
 #include "win/ShellService.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <unistd.h>
 
 using namespace SysUtils;
 

@@ -15,7 +15,9 @@
 namespace fs = std::filesystem;
 
 namespace {
-String TestAddin(int version) { return version == 6 ? QM_TEST_ADDIN_C6 : QM_TEST_ADDIN_C5; }
+String TestAddin(int version) {
+  return version == 6 ? QM_TEST_ADDIN_C6 : QM_TEST_ADDIN_C5;
+}
 
 bool Printed(const std::vector<String>& lines, const String& text) {
   return std::any_of(lines.begin(), lines.end(),
@@ -48,7 +50,8 @@ TEST_F(LoaderTest, LoadsThroughTheLinkAndUnloadsInOrder) {
   for (int version : {6, 5}) {
     Start(version);
     ASSERT_TRUE(Loader->Load(TestAddin(version)));
-    const String linked = Loader->GetHome() + "/" + fs::path(TestAddin(version)).filename().string();
+    const String linked =
+        Loader->GetHome() + "/" + fs::path(TestAddin(version)).filename().string();
     EXPECT_EQ(Loader->GetLoadedFile(), linked);
     EXPECT_TRUE(fs::is_symlink(linked));
     EXPECT_TRUE(Loader->HasTerminate());
@@ -65,12 +68,18 @@ TEST_F(LoaderTest, LoadsThroughTheLinkAndUnloadsInOrder) {
     EXPECT_EQ(Services().GetWizardCount(), 0);
     EXPECT_FALSE(Printed(Host->Printed, "warning")) << Host->Printed.front();
 
-    const std::vector<String> expected = {
-        "init A",  "splash visible", "init B",
-        "entry",   "base key " + Host->IDE->GetBaseRegistryKey(),
-        "wizard 0, notifier 0",      "command",
-        "terminate", "wizard destroyed", "notifier destroyed",
-        "final B", "final A"};
+    const std::vector<String> expected = {"init A",
+                                          "splash visible",
+                                          "init B",
+                                          "entry",
+                                          "base key " + Host->IDE->GetBaseRegistryKey(),
+                                          "wizard 0, notifier 0",
+                                          "command",
+                                          "terminate",
+                                          "wizard destroyed",
+                                          "notifier destroyed",
+                                          "final B",
+                                          "final A"};
     EXPECT_EQ(Log(), expected) << "IDE " << version;
     TearDown();
   }
@@ -87,13 +96,30 @@ TEST_F(LoaderTest, FailuresAreShown) {
     std::vector<String> Log;  // after unloading, when loaded
   };
   const Case cases[] = {
-      {"unit-raises", 6, 6, false, "error: TestUnitB failed", {"init A", "splash visible", "final A"}},
-      {"entry-raises", 6, 6, true, "error: the test add-in's entry failed",
+      {"unit-raises",
+       6,
+       6,
+       false,
+       "error: TestUnitB failed",
+       {"init A", "splash visible", "final A"}},
+      {"entry-raises",
+       6,
+       6,
+       true,
+       "error: the test add-in's entry failed",
        {"init A", "splash visible", "init B", "entry", "final B", "final A"}},
       // Built for IDE 6, loaded into IDE 5: the general IDE services are refused.
-      {"", 5, 6, true, "error: Interface not supported",
+      {"",
+       5,
+       6,
+       true,
+       "error: Interface not supported",
        {"init A", "splash visible", "init B", "entry", "final B", "final A"}},
-      {"", 6, 5, true, "error: Interface not supported",
+      {"",
+       6,
+       5,
+       true,
+       "error: Interface not supported",
        {"init A", "splash visible", "init B", "entry", "final B", "final A"}},
   };
   for (const Case& c : cases) {
@@ -102,7 +128,8 @@ TEST_F(LoaderTest, FailuresAreShown) {
     EXPECT_EQ(Loader->Load(TestAddin(c.Build)), c.Loaded) << c.Mode;
     EXPECT_EQ(Loader->IsLoaded(), c.Loaded);
     EXPECT_FALSE(Loader->HasTerminate());
-    EXPECT_TRUE(Printed(Host->Printed, c.Shown)) << c.Mode << ": " << (Host->Printed.empty() ? "" : Host->Printed[0]);
+    EXPECT_TRUE(Printed(Host->Printed, c.Shown))
+        << c.Mode << ": " << (Host->Printed.empty() ? "" : Host->Printed[0]);
     EXPECT_FALSE(Host->IDE->GetSplashScreen()->GetVisible());
     EXPECT_EQ(Services().GetWizardCount(), 0);
     EXPECT_EQ(Host->IDE->FindAction("TestAddinCommand"), nullptr);
@@ -120,7 +147,9 @@ TEST_F(LoaderTest, LeftoversAreTakenBackAtUnload) {
   Loader->Unload();
   EXPECT_EQ(Host->IDE->FindAction("TestAddinCommand"), nullptr);
   EXPECT_EQ(Host->IDE->FindMenuItem({"Tools", "Test Command"}), nullptr);
-  EXPECT_TRUE(Printed(Host->Printed, "warning: unload found TestAddinCommand (TAction), made by the add-in, in the IDE; freed"));
+  EXPECT_TRUE(Printed(
+      Host->Printed,
+      "warning: unload found TestAddinCommand (TAction), made by the add-in, in the IDE; freed"));
   // Pressing its shortcut now reaches no code of the gone library.
   EXPECT_FALSE(Host->IDE->PressShortCut(Menus::TextToShortCut("Ctrl+Alt+T")));
   EXPECT_EQ(Log().back(), "final A");
@@ -139,7 +168,9 @@ TEST_F(LoaderTest, HandlersBoundToTheAddinAreCleared) {
   Host->Home.File("home/TestAddin.mode", "hook-copy\nleave-behind\n");
   Loader->Unload();
   EXPECT_FALSE(copy->GetOnExecute());
-  EXPECT_TRUE(Printed(Host->Printed, "warning: unload found OnExecute of EditCopyCommand (TAction) bound to the add-in; cleared"));
+  EXPECT_TRUE(Printed(
+      Host->Printed,
+      "warning: unload found OnExecute of EditCopyCommand (TAction) bound to the add-in; cleared"));
 }
 
 TEST_F(LoaderTest, InstallLinksTheLibraryAndCopiesTheInstalledFiles) {
@@ -158,7 +189,8 @@ TEST_F(LoaderTest, InstallLinksTheLibraryAndCopiesTheInstalledFiles) {
   EXPECT_EQ(ReadWholeFile(Loader->GetHome() + "/Help/QMHelp.chm"), "help");
   // Installing again replaces the link; a library in the home folder is used where it is.
   EXPECT_NO_THROW(Loader->Install(library));
-  EXPECT_EQ(Loader->Install(Loader->GetHome() + "/Favorites.dat"), Loader->GetHome() + "/Favorites.dat");
+  EXPECT_EQ(Loader->Install(Loader->GetHome() + "/Favorites.dat"),
+            Loader->GetHome() + "/Favorites.dat");
 
   EXPECT_THROW(Loader->Install(dist + "/Missing.so"), EInOutError);
   Host->Home.File("home/Other.so", "a file, no link");

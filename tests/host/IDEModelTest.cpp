@@ -92,7 +92,8 @@ TEST(IDEModel, TheMainFormAndTheMessageViewAreWhereTheAddinLooks) {
   EXPECT_FALSE(host.IDE->GetMessageView()->GetVisible());
   EXPECT_FALSE(host.IDE->GetSplashScreen()->GetVisible());
   // The editor sits on the page tabs of its edit window.
-  EXPECT_EQ(static_cast<TComponent*>(host.IDE->GetEditor()->GetParent()), Reach({"EditWindow_0", "TabControl"}));
+  EXPECT_EQ(static_cast<TComponent*>(host.IDE->GetEditor()->GetParent()),
+            Reach({"EditWindow_0", "TabControl"}));
 }
 
 // The anchors behind which the add-in places its editor commands, and the palette's buttons.
@@ -105,7 +106,8 @@ TEST(IDEModel, EditorListsHoldTheirAnchorsAndThePaletteItsButtons) {
     auto* list = dynamic_cast<TCustomActionList*>(Reach({"EditorActionLists", listName}));
     ASSERT_NE(list, nullptr) << listName;
     bool found = false;
-    for (int i = 0; i < list->GetActionCount(); ++i) found = found || list->GetAction(i)->GetName() == anchor;
+    for (int i = 0; i < list->GetActionCount(); ++i)
+      found = found || list->GetAction(i)->GetName() == anchor;
     EXPECT_TRUE(found) << anchor << " in " << listName;
   }
   auto* panel = dynamic_cast<TPanel*>(Reach({"AppBuilder", "AlignPalette", "Panel1"}));
@@ -119,8 +121,8 @@ TEST(IDEModel, EditorListsHoldTheirAnchorsAndThePaletteItsButtons) {
 
 // The IDE actions the add-in looks up in the main action list, per version.
 TEST(IDEModel, TheMainActionListHoldsTheIDEActions) {
-  const char* both[] = {"EditCutCommand",    "EditCopyCommand",      "EditPasteCommand",
-                        "EditDeleteCommand", "EditUndoCommand",      "EditRedoCommand",
+  const char* both[] = {"EditCutCommand",       "EditCopyCommand",     "EditPasteCommand",
+                        "EditDeleteCommand",    "EditUndoCommand",     "EditRedoCommand",
                         "EditSelectAllCommand", "ToolsOptionsCommand", "ViewStandardCommand"};
   for (int version : {6, 5}) {
     HostFixture host(version);
@@ -136,7 +138,8 @@ TEST(IDEModel, TheMainActionListHoldsTheIDEActions) {
   auto* item = dynamic_cast<TMenuItem*>(Reach({"AppBuilder", "RunRunNoDebugItem"}));
   ASSERT_NE(item, nullptr);
   ASSERT_NE(item->GetAction(), nullptr);
-  EXPECT_EQ(static_cast<TContainedAction*>(item->GetAction())->GetActionList(), six.IDE->GetActionList());
+  EXPECT_EQ(static_cast<TContainedAction*>(item->GetAction())->GetActionList(),
+            six.IDE->GetActionList());
 }
 
 TEST(IDEModel, TheMainMenuHasTheTopLevelAndTheFileMenuOfItsVersion) {
@@ -152,10 +155,9 @@ TEST(IDEModel, TheMainMenuHasTheTopLevelAndTheFileMenuOfItsVersion) {
   TMenuItem* file6 = TopItem(*six.IDE, "FileMenu");
   ASSERT_NE(file6, nullptr);
   EXPECT_EQ(file6->GetItem(0)->GetName(), "New1");
-  const std::vector<String> new6 = {"FileNewApplicationItem", "FileNewCLXApplicationItem",
-                                    "DataModu1",              "FileNewFormItem",
-                                    "FileNewFrameItem",       "FileNewUnitItem",
-                                    "N3",                     "FileNewItem"};
+  const std::vector<String> new6 = {
+      "FileNewApplicationItem", "FileNewCLXApplicationItem", "DataModu1", "FileNewFormItem",
+      "FileNewFrameItem",       "FileNewUnitItem",           "N3",        "FileNewItem"};
   EXPECT_EQ(ChildNames(file6->GetItem(0)), new6);
   EXPECT_EQ(file6->GetItem(0)->GetItem(7)->GetCaption(), "Other...");
   six.IDE.reset();
@@ -166,15 +168,17 @@ TEST(IDEModel, TheMainMenuHasTheTopLevelAndTheFileMenuOfItsVersion) {
   EXPECT_EQ(file5->Find("New"), nullptr);
   std::vector<String> names = ChildNames(file5);
   names.resize(6);
-  const std::vector<String> first5 = {"FileNewItem",      "FileNewApplicationItem", "FileNewFormItem",
-                                      "FileNewFrameItem", "FileNewUnitItem",        "FileOpenItem"};
+  const std::vector<String> first5 = {"FileNewItem",     "FileNewApplicationItem",
+                                      "FileNewFormItem", "FileNewFrameItem",
+                                      "FileNewUnitItem", "FileOpenItem"};
   EXPECT_EQ(names, first5);
   EXPECT_FALSE(file5->GetItem(4)->GetVisible());
 }
 
 TEST(IDEModel, MenuPathsFindItemsByCaption) {
   HostFixture host;
-  EXPECT_EQ(host.IDE->FindMenuItem({"file", "NEW", "Other..."}), Reach({"AppBuilder", "FileNewItem"}));
+  EXPECT_EQ(host.IDE->FindMenuItem({"file", "NEW", "Other..."}),
+            Reach({"AppBuilder", "FileNewItem"}));
   std::size_t failedAt = 99;
   EXPECT_EQ(host.IDE->FindMenuItem({"File", "Nothing", "x"}, &failedAt), nullptr);
   EXPECT_EQ(failedAt, 1u);
@@ -206,7 +210,8 @@ TEST(IDEModel, ShortcutDispatchOrder) {
   };
   TCustomActionList* main = host.IDE->GetActionList();
   auto* base = dynamic_cast<TCustomActionList*>(Reach({"EditorActionLists", "BaseActionList"}));
-  auto* bookmarks = dynamic_cast<TCustomActionList*>(Reach({"EditorActionLists", "BookmarkActionList"}));
+  auto* bookmarks =
+      dynamic_cast<TCustomActionList*>(Reach({"EditorActionLists", "BookmarkActionList"}));
   add(main, "MainOff", "Ctrl+Alt+K", false);
   add(main, "MainOn", "Ctrl+Alt+K", true);
   add(base, "EditorK", "Ctrl+Alt+K", true);
@@ -229,7 +234,7 @@ TEST(IDEModel, ShortcutDispatchOrder) {
     host.Printed.clear();
     const bool ran = host.IDE->PressShortCut(Menus::TextToShortCut(c.ShortCut));
     EXPECT_EQ(ran, *c.Ran != 0) << c.ShortCut;
-    const String who = !recorder.Ran.empty() ? recorder.Ran[0]
+    const String who = !recorder.Ran.empty()   ? recorder.Ran[0]
                        : !host.Printed.empty() ? host.Printed[0].substr(5)  // "ide: X"
                                                : String();
     EXPECT_EQ(who, c.Ran) << c.ShortCut << (c.EditorFocused ? " in the editor" : "");

@@ -93,7 +93,8 @@ TEST(IDEServices, AnswersTheIdentifiersOfItsOwnVersion) {
   for (const Case& c : cases) {
     HostFixture host(c.Version);
     IntfPtr<IBorlandIDEServices> services = host.IDE->GetServices();
-    EXPECT_EQ(c.Ask(services.get(), c.IID), c.Answered) << "IDE " << c.Version << " " << c.IID.ToString();
+    EXPECT_EQ(c.Ask(services.get(), c.IID), c.Answered)
+        << "IDE " << c.Version << " " << c.IID.ToString();
   }
 }
 

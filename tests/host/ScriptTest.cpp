@@ -27,7 +27,8 @@ TEST(ScriptWords, SplitAsAShellSplits) {
       {"   # only a comment", {}},
       {"menu Quillmate|Help...|Contents...", {"menu", "Quillmate|Help...|Contents..."}},
       {"  key\tCtrl+Alt+X  ", {"key", "Ctrl+Alt+X"}},
-      {"expect 'two  blanks' \"a \\\"quote\\\" \\\\ \\n\"", {"expect", "two  blanks", "a \"quote\" \\ \\n"}},
+      {"expect 'two  blanks' \"a \\\"quote\\\" \\\\ \\n\"",
+       {"expect", "two  blanks", "a \"quote\" \\ \\n"}},
       {"a\\ b c\\#d e#f # comment", {"a b", "c#d", "e#f"}},
       {"x''y \"\" ''", {"xy", "", ""}},
       {"file src/a.cpp <<END", {"file", "src/a.cpp", "<<END"}},
@@ -73,11 +74,18 @@ class TTestDialog : public TForm {
 class TTestCommands : public TObject {
   QM_CLASS(TTestCommands, TObject)
  public:
-  void Ask(TObject*) { Answers.push_back(Application->MessageBox("Sure?", "Warning", MB_OKCANCEL)); }
+  void Ask(TObject*) {
+    Answers.push_back(Application->MessageBox("Sure?", "Warning", MB_OKCANCEL));
+  }
   void ShowDialog(TObject*) {
-    TTestDialog dialog(Application);
-    Results.push_back(dialog.ShowModal());
-    MaxLengths.push_back(dialog.edtName->GetMaxLength());
+    auto dialog = std::make_unique<TTestDialog>(Application);
+    Results.push_back(dialog->ShowModal());
+    MaxLengths.push_back(dialog->edtName->GetMaxLength());
+  }
+  // Two dialogs of one class, one after the other (the second often takes the first's memory).
+  void ShowTwoDialogs(TObject* sender) {
+    ShowDialog(sender);
+    ShowDialog(sender);
   }
   void OpenMenu(TObject*) { ++Opened; }
   std::vector<int> Answers;
@@ -94,8 +102,11 @@ namespace {
 // The IDE model with a script runner; the add-in is the test add-in built for IDE 6.
 class ScriptTest : public testing::Test {
  protected:
-  ScriptTest() : Loader(*Host.IDE, Host.Home / "home"), Runner(*Host.IDE, Loader, QM_TEST_ADDIN_C6, Out, Err) {
-    auto add = [this](const char* name, const char* shortCut, void (TTestCommands::*run)(TObject*)) {
+  ScriptTest()
+      : Loader(*Host.IDE, Host.Home / "home"),
+        Runner(*Host.IDE, Loader, QM_TEST_ADDIN_C6, Out, Err) {
+    auto add = [this](const char* name, const char* shortCut,
+                      void (TTestCommands::*run)(TObject*)) {
       auto* action = new TAction(Host.IDE->GetActionList());
       action->SetName(name);
       action->SetShortCut(Menus::TextToShortCut(shortCut));
@@ -104,6 +115,7 @@ class ScriptTest : public testing::Test {
     };
     add("TestAskCommand", "Ctrl+Alt+B", &TTestCommands::Ask);
     add("TestDialogCommand", "Ctrl+Alt+D", &TTestCommands::ShowDialog);
+    add("TestTwoDialogsCommand", "Ctrl+Alt+E", &TTestCommands::ShowTwoDialogs);
   }
   ~ScriptTest() override { Runner.Shutdown(); }
 
@@ -190,9 +202,11 @@ TEST_F(ScriptTest, MenusAndKeysRunTheIDEsCommands) {
                 "print menu File|New\n"
                 "expect '7 \"Other...\" name=FileNewItem shortcut=\"\" enabled visible'\n"
                 "print menu Edit\n"
-                "expect '\"&Copy\" name=EditCopyItem shortcut=\"Ctrl+C\" enabled visible action=EditCopyCommand'\n"
+                "expect '\"&Copy\" name=EditCopyItem shortcut=\"Ctrl+C\" enabled visible "
+                "action=EditCopyCommand'\n"
                 "print actions\n"
-                "expect '\"&Copy\" name=EditCopyCommand category=\"Edit\" shortcut=\"Ctrl+C\" enabled visible image=-1'\n"
+                "expect '\"&Copy\" name=EditCopyCommand category=\"Edit\" shortcut=\"Ctrl+C\" "
+                "enabled visible image=-1'\n"
                 "print actions BookmarkActionList\n"
                 "expect name=Goto9\n"),
             0)
@@ -221,7 +235,8 @@ TEST_F(ScriptTest, FilesIniAndRegistry) {
                 "expect no key HKEY_LOCAL_MACHINE\\\\Software\\\\Nothing\n"),
             0)
       << Err.str() << Out.str();
-  EXPECT_EQ(ReadWholeFile(Loader.GetHome() + "/src/a.txt"), "line one\n# not a comment, 'not' \"split\"\n");
+  EXPECT_EQ(ReadWholeFile(Loader.GetHome() + "/src/a.txt"),
+            "line one\n# not a comment, 'not' \"split\"\n");
   TIniFile ini(Loader.GetHome() + "/Quillmate.ini");
   EXPECT_EQ(ini.ReadString("Quillmate", "InstallFavorites", ""), "false");
   EXPECT_EQ(ini.ReadString("Quillmate", "InstallCodeFormat", ""), "True");
@@ -258,19 +273,32 @@ TEST_F(ScriptTest, DialogBlocksAnswerTheNextModalFormOfTheirClass) {
   EXPECT_EQ(Commands.Results, (std::vector<int>{mrOk, mrCancel}));
   EXPECT_EQ(Commands.MaxLengths[0], 5);
 
+  // Two blocks answer two dialogs shown by one command, in order.
+  Commands.Results.clear();
+  EXPECT_EQ(Run("dialog TTestDialog\nclick btnOK\nend\n"
+                "dialog TTestDialog\nset edtName.MaxLength 7\nclick btnOK\nend\n"
+                "key Ctrl+Alt+E\n"),
+            0)
+      << Err.str();
+  EXPECT_EQ(Commands.Results, (std::vector<int>{mrOk, mrOk}));
+  EXPECT_EQ(Commands.MaxLengths.back(), 7);
+
   struct Case {
     const char* Step;
     const char* Message;
   };
-  const Case bad[] = {{"click btnMissing", "dialog TTestDialog: the form has no control \"btnMissing\""},
-                      {"click btnOff", "control \"btnOff\" is disabled"},
-                      {"set edtName.Nothing 1", "no writable property \"Nothing\""},
-                      {"set edtName.MaxLength many", "\"many\" is no integer"},
-                      {"set edtName 1", "usage: set NAME.PROP VALUE"}};
+  const Case bad[] = {
+      {"click btnMissing", "dialog TTestDialog: the form has no control \"btnMissing\""},
+      {"click btnOff", "control \"btnOff\" is disabled"},
+      {"set edtName.Nothing 1", "no writable property \"Nothing\""},
+      {"set edtName.MaxLength many", "\"many\" is no integer"},
+      {"set edtName 1", "usage: set NAME.PROP VALUE"}};
   for (const Case& c : bad) {
     Err.str("");
     Commands.Results.clear();
-    EXPECT_EQ(Run(String("idle\ndialog TTestDialog\n") + c.Step + "\nend\nkey Ctrl+Alt+D\nidle\n"), 1) << c.Step;
+    EXPECT_EQ(Run(String("idle\ndialog TTestDialog\n") + c.Step + "\nend\nkey Ctrl+Alt+D\nidle\n"),
+              1)
+        << c.Step;
     EXPECT_EQ(Err.str().rfind("test.qms:3: ", 0), 0u) << Err.str();
     EXPECT_NE(Err.str().find(c.Message), String::npos) << Err.str();
     EXPECT_EQ(Commands.Results, std::vector<int>{mrCancel});
@@ -319,10 +347,11 @@ TEST_F(ScriptTest, InteractiveSessionsReportFailuresAndGoOn) {
 
 TEST(ScriptHelp, ListsEveryCommand) {
   const String help = TScriptRunner::CommandHelp();
-  for (const char* command : {"load", "unload", "ini KEY VALUE", "file PATH <<END", "menu A|B|C",
-                              "key SHORTCUT", "tick MS", "idle", "answer", "dialog CLASS", "print menu",
-                              "print actions", "print registry KEY", "print calls", "expect TEXT",
-                              "expect-not TEXT", "click NAME", "set NAME.PROP VALUE"})
+  for (const char* command :
+       {"load", "unload", "ini KEY VALUE", "file PATH <<END", "menu A|B|C", "key SHORTCUT",
+        "tick MS", "idle", "answer", "dialog CLASS", "print menu", "print actions",
+        "print registry KEY", "print calls", "expect TEXT", "expect-not TEXT", "click NAME",
+        "set NAME.PROP VALUE"})
     EXPECT_NE(help.find(command), String::npos) << command;
 }
 
@@ -344,11 +373,14 @@ TEST(QmideProgram, ExitStatusAndMessages) {
       {temp / "missing.qms", 2, "", "cannot open the script"},
   };
   for (const Case& c : cases) {
-    const String command = String(QM_QMIDE) + " " + c.Arguments + " >" + temp / "out" + " 2>" + temp / "err";
+    const String command =
+        String(QM_QMIDE) + " " + c.Arguments + " >" + temp / "out" + " 2>" + temp / "err";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw)) << command;
     EXPECT_EQ(WEXITSTATUS(raw), c.Status) << command;
-    EXPECT_NE(ReadWholeFile(temp / "out").find(c.Output), String::npos) << ReadWholeFile(temp / "out");
-    EXPECT_NE(ReadWholeFile(temp / "err").find(c.Error), String::npos) << ReadWholeFile(temp / "err");
+    EXPECT_NE(ReadWholeFile(temp / "out").find(c.Output), String::npos)
+        << ReadWholeFile(temp / "out");
+    EXPECT_NE(ReadWholeFile(temp / "err").find(c.Error), String::npos)
+        << ReadWholeFile(temp / "err");
   }
 }
