@@ -285,6 +285,7 @@ TIDEModel::TIDEModel(const TIDEOptions& options) : FVersion(options.Version) {
     FRegistry = std::make_unique<TFileRegistryStore>(options.RegistryFile);
   FSavedStore = Registry::GetStore();
   Registry::SetStore(FRegistry.get());
+  RegisterSystemClasses();
 
   Application->SetTitle("C++Builder");
   Application->SetExeName(options.ExeName.empty() ? DefaultExeName() : options.ExeName);
@@ -430,6 +431,17 @@ TMenuItem* TIDEModel::FindMenuItem(const std::vector<String>& captions,
 }
 
 // ---- Building -------------------------------------------------------------------------------
+
+// The classes Windows registers for itself, as far as the add-in looks them up: the HTML Help
+// control, whose in-process server is the help library (the platform's built-in "hhctrl.ocx").
+void TIDEModel::RegisterSystemClasses() {
+  TRegistry reg;
+  reg.SetRootKey(HKEY_CLASSES_ROOT);
+  if (reg.OpenKey("\\CLSID\\{ADB880A6-D8FF-11CF-9377-00AA003B7A11}\\InprocServer32", true)) {
+    if (!reg.ValueExists("")) reg.WriteString("", "C:\\WINDOWS\\System32\\hhctrl.ocx");
+    reg.CloseKey();
+  }
+}
 
 void TIDEModel::BuildForms() {
   FMainForm = new TAppBuilder(Application);

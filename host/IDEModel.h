@@ -120,6 +120,7 @@ class TIDEModel {
 
  private:
   void TearDown();
+  void RegisterSystemClasses();
   void BuildForms();
   void BuildActions();
   void BuildMainMenu();
