@@ -1,28 +1,12 @@
 #include "rtl/TypInfo.h"
 
+#include "rtl/SysUtils.h"
+
 #include <algorithm>
 #include <map>
 #include <tuple>
 
 namespace {
-
-int CompareNoCase(const String& a, const String& b) {
-  std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-String Trimmed(const String& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
 
 // Type information lives as long as the process: one object per distinct type, found again by
 // its key, so that two properties of one type share one PTypeInfo.
@@ -209,7 +193,7 @@ PTypeInfo QMMakeEnumInfo(const char* typeName, const char* enumerators) {
     String item = all.substr(start, comma == String::npos ? String::npos : comma - start);
     std::size_t eq = item.find('=');
     if (eq != String::npos) item.resize(eq);
-    item = Trimmed(item);
+    item = SysUtils::Trim(item);
     if (!item.empty()) t->Data.EnumNames.push_back(item);
     if (comma == String::npos) break;
     start = comma + 1;
@@ -229,7 +213,7 @@ void RaiseInvalidPropertyValue() { throw EPropertyError(RtlConsts::SInvalidPrope
 PPropInfo GetPropInfo(TClass cls, const String& name) {
   for (TClass c = cls; c; c = c->Parent)
     for (const TPropInfo* p : c->OwnProps())
-      if (CompareNoCase(p->Name, name) == 0) return p;
+      if (SysUtils::CompareText(p->Name, name) == 0) return p;
   return nullptr;
 }
 PPropInfo GetPropInfo(const TObject* obj, const String& name) {
@@ -250,7 +234,7 @@ TPropList GetPropList(PTypeInfo classInfo, TTypeKinds kinds, bool sorted) {
       if (kinds.Contains(p->Kind())) out.push_back(p);
   if (sorted)
     std::stable_sort(out.begin(), out.end(), [](PPropInfo a, PPropInfo b) {
-      return CompareNoCase(a->Name, b->Name) < 0;
+      return SysUtils::CompareText(a->Name, b->Name) < 0;
     });
   return out;
 }
@@ -363,9 +347,9 @@ String GetEnumName(PTypeInfo t, int value) {
 
 int GetEnumValue(PTypeInfo t, const String& name) {
   const TTypeInfo* base = t->Data.BaseType ? t->Data.BaseType : t;
-  String n = Trimmed(name);
+  String n = SysUtils::Trim(name);
   for (std::size_t i = 0; i < base->Data.EnumNames.size(); ++i)
-    if (CompareNoCase(base->Data.EnumNames[i], n) == 0) return static_cast<int>(i);
+    if (SysUtils::CompareText(base->Data.EnumNames[i], n) == 0) return static_cast<int>(i);
   return -1;
 }
 
@@ -384,14 +368,14 @@ String SetToString(PPropInfo p, Int64 value, bool brackets) {
 
 Int64 StringToSet(PPropInfo p, const String& value) {
   PTypeInfo elem = p->PropType->Data.CompType;
-  String s = Trimmed(value);
+  String s = SysUtils::Trim(value);
   if (!s.empty() && s.front() == '[') s.erase(0, 1);
   if (!s.empty() && s.back() == ']') s.pop_back();
   std::uint64_t bits = 0;
   std::size_t start = 0;
   while (start <= s.size()) {
     std::size_t comma = s.find(',', start);
-    String item = Trimmed(s.substr(start, comma == String::npos ? String::npos : comma - start));
+    String item = SysUtils::Trim(s.substr(start, comma == String::npos ? String::npos : comma - start));
     if (!item.empty()) {
       int v = elem ? GetEnumValue(elem, item) : -1;
       if (v < 0 || v >= 64) throw EPropertyError("Invalid property element: " + item);

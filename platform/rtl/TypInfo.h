@@ -16,6 +16,8 @@
 #include <functional>
 #include <limits>
 
+class TCollection;
+
 enum TTypeKind {
   tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass, tkMethod,
   tkWChar, tkLString, tkWString, tkVariant, tkArray, tkRecord, tkInterface, tkInt64, tkDynArray
@@ -71,6 +73,11 @@ struct TPropInfo {
   void (*GetVariant)(const TObject*, void* variantOut) = nullptr;
   void (*SetVariant)(TObject*, const void* variantIn) = nullptr;
 
+  // Ordinal kinds: the value a component stream leaves out (the class library's `default`
+  // directive, given with QM_PUBLISHED_DEFAULT); NoDefault (its `nodefault`) writes every value.
+  static constexpr Int64 NoDefault = std::numeric_limits<Int64>::min();
+  Int64 Default = NoDefault;
+
   TTypeKind Kind() const { return PropType->Kind; }
   bool Writable() const {
     return SetOrd || SetStr || SetFloat || SetMethod || SetIntf || SetVariant;
@@ -79,10 +86,12 @@ struct TPropInfo {
 using PPropInfo = const TPropInfo*;
 using TPropList = std::vector<PPropInfo>;
 
-// A published method: its name and the identity of its code.
+// A published method: its name, the identity of its code, and how to make a closure of it
+// bound to an instance of its class (what a form file's "OnClick = ButtonClick" needs).
 struct TPublishedMethod {
   String Name;
   unsigned char Code[TMethod::CodeSize] = {};
+  TMethod (*Bind)(TObject* instance) = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -323,6 +332,25 @@ TPropInfo MakeProp(const char* name) {
   return p;
 }
 
+template <class M>
+struct MethodSignature;
+template <class C, class R, class... A>
+struct MethodSignature<R (C::*)(A...)> {
+  using Type = R(A...);
+};
+template <class C, class R, class... A>
+struct MethodSignature<R (C::*)(A...) noexcept> {
+  using Type = R(A...);
+};
+template <class C, class R, class... A>
+struct MethodSignature<R (C::*)(A...) const> {
+  using Type = R(A...);
+};
+template <class C, class R, class... A>
+struct MethodSignature<R (C::*)(A...) const noexcept> {
+  using Type = R(A...);
+};
+
 template <class Cls, auto Method>
 TPublishedMethod MakeMethod(const char* name) {
   TPublishedMethod m;
@@ -330,7 +358,21 @@ TPublishedMethod MakeMethod(const char* name) {
   auto code = Method;
   static_assert(sizeof(code) <= TMethod::CodeSize);
   std::memcpy(m.Code, &code, sizeof(code));
+  using Sig = typename MethodSignature<decltype(Method)>::Type;
+  m.Bind = [](TObject* instance) -> TMethod {
+    return TClosure<Sig>(static_cast<Cls*>(instance), Method);
+  };
   return m;
+}
+
+template <class V>
+Int64 OrdinalDefault(V value) {
+  if constexpr (IsSet<V>::value) return static_cast<Int64>(value.Bits());
+  else return static_cast<Int64>(value);
+}
+inline TPropInfo WithDefault(TPropInfo p, Int64 value) {
+  p.Default = value;
+  return p;
 }
 
 // One entry of QM_DEFINE_CLASS: a property or a method.
@@ -361,6 +403,10 @@ TObject* Factory(TComponent* owner) {
   else if constexpr (std::is_default_constructible_v<Cls>) {
     (void)owner;
     return new Cls();
+  } else if constexpr (std::is_constructible_v<Cls, TCollection*>) {
+    // A collection item is made outside any collection; the collection then takes it in.
+    (void)owner;
+    return new Cls(static_cast<TCollection*>(nullptr));
   } else {
     (void)owner;
     return nullptr;
@@ -370,6 +416,11 @@ TObject* Factory(TComponent* owner) {
 
 #define QM_PUBLISHED(Cls, Prop, Getter, Setter)                                                \
   ::QMRtti::MakeProp<Cls, &Cls::Getter, &Cls::Setter>(#Prop)
+// An ordinal property with the class library's `default` value: a component stream does not
+// write it while it holds that value.
+#define QM_PUBLISHED_DEFAULT(Cls, Prop, Getter, Setter, Value)                                 \
+  ::QMRtti::WithDefault(::QMRtti::MakeProp<Cls, &Cls::Getter, &Cls::Setter>(#Prop),             \
+                        ::QMRtti::OrdinalDefault(Value))
 #define QM_PUBLISHED_READONLY(Cls, Prop, Getter)                                               \
   ::QMRtti::MakeProp<Cls, &Cls::Getter, nullptr>(#Prop)
 #define QM_PUBLISHED_METHOD(Cls, Method) ::QMRtti::MakeMethod<Cls, &Cls::Method>(#Method)

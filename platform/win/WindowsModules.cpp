@@ -4,6 +4,7 @@
 
 #include "win/HtmlHelp.h"
 #include "win/ShellService.h"
+#include "rtl/SysUtils.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -96,22 +97,11 @@ const TBuiltinLibrary BuiltinLibraries[] = {
     {"hhctrl.ocx", HtmlHelpExports, std::size(HtmlHelpExports)},
 };
 
-bool SameTextAscii(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 const TBuiltinLibrary* BuiltinOf(const String& fileName) noexcept {
   std::size_t slash = fileName.find_last_of("/\\");
-  std::string_view base = std::string_view(fileName).substr(slash == String::npos ? 0 : slash + 1);
+  String base = fileName.substr(slash == String::npos ? 0 : slash + 1);
   for (const TBuiltinLibrary& b : BuiltinLibraries)
-    if (SameTextAscii(base, b.FileName)) return &b;
+    if (SysUtils::SameText(base, b.FileName)) return &b;
   return nullptr;
 }
 

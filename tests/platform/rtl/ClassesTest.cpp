@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <functional>
 
 namespace {
@@ -17,17 +19,6 @@ Lines LinesOf(const TStrings& s) {
 void Fill(TStrings& s, const Lines& lines) {
   s.Clear();
   for (const String& l : lines) s.Add(l);
-}
-
-// Runs `op` and gives the message of the exception of type E it raises ("" when none).
-template <class E>
-String MessageOf(const std::function<void()>& op) {
-  try {
-    op();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return String();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <functional>
 
 namespace {
@@ -41,16 +43,6 @@ class TDeaf : public TComponent {
  protected:
   void Notification(TComponent*, TOperation) override { ++heard; }
 };
-
-template <class E>
-String MessageOf(const std::function<void()>& op) {
-  try {
-    op();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return String();
-}
 
 std::vector<TComponent*> ComponentsOf(const TComponent* c) {
   std::vector<TComponent*> r;
@@ -167,8 +159,8 @@ TEST(ComponentNames, UniqueAmongAnOwnersComponentsIgnoringCase) {
       {0, "Button1", ""},
       {1, "button1", "A component named button1 already exists"},
       {0, "BUTTON1", ""},  // the same component may change the case of its name
-      {1, "1abc", "''1abc'' is not a valid component name"},
-      {1, "a b", "''a b'' is not a valid component name"},
+      {1, "1abc", "'1abc' is not a valid component name"},
+      {1, "a b", "'a b' is not a valid component name"},
       {1, "", ""},
       {0, "", ""},  // any number of components may have no name
       {1, "_x9", ""},

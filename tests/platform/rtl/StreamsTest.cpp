@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,16 +11,6 @@
 #include <iterator>
 
 namespace {
-
-template <class E>
-String MessageOf(const std::function<void()>& op) {
-  try {
-    op();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return String();
-}
 
 // A fresh folder for the test's files, removed afterwards.
 class StreamFiles : public testing::Test {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -29,16 +31,6 @@ class SysUtilsTest : public ::testing::Test {
     String ShortDate = ShortDateFormat;
   } FSaved;
 };
-
-template <class E, class F>
-String MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return "<no exception>";
-}
 
 TEST(SysUtilsStrings, CopyDeleteInsertClampLikeTheClassLibrary) {
   struct Case {

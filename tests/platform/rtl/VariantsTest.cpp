@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <cmath>
 
 using Variants::VarAsType;
@@ -73,16 +75,6 @@ QM_DEFINE_CLASS(TSwatch, QM_PUBLISHED(TSwatch, Shade, GetShade, SetShade),
                 QM_PUBLISHED(TSwatch, OnChange, GetOnChange, SetOnChange))
 
 namespace {
-
-template <class E, class F>
-String MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return "<no exception>";
-}
 
 class VariantsTest : public ::testing::Test {
  protected:
