@@ -3,6 +3,7 @@
 #include "rtl/Classes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -153,18 +154,32 @@ void TEditBuffer::LoadFromStream(TStream& stream) {
   Load(data);
 }
 
-// Writes the text, each CR LF as the line break style says, in as few pieces as the style
-// allows: with CR LF the buffer's two halves go out as they are.
+// Writes the text, each CR LF as the line break style says: with CR LF the buffer's two halves
+// go out as they are; a conversion gathers the pieces between dropped bytes into chunks.
 void TEditBuffer::WriteFile(void (*write)(void* sink, const char* data, int count),
                             void* sink) const {
   const int length = GetLength();
-  auto emit = [&](int from, int to) {
-    FText.ForEachPiece(from, to - from, [&](const char* p, int n) { write(sink, p, n); });
-  };
   if (FLineBreak == lbCRLF) {
-    emit(0, length);
+    FText.ForEachPiece(0, length, [&](const char* p, int n) { write(sink, p, n); });
     return;
   }
+  std::vector<char> chunk(ChunkSize);
+  int filled = 0;
+  auto emit = [&](int from, int to) {
+    FText.ForEachPiece(from, to - from, [&](const char* p, int n) {
+      while (n > 0) {
+        const int room = std::min(n, ChunkSize - filled);
+        std::memcpy(chunk.data() + filled, p, static_cast<std::size_t>(room));
+        filled += room;
+        p += room;
+        n -= room;
+        if (filled == ChunkSize) {
+          write(sink, chunk.data(), filled);
+          filled = 0;
+        }
+      }
+    });
+  };
   int written = 0;  // the text before this position is written (or dropped)
   int pos = 0;
   while (pos < length) {
@@ -181,6 +196,7 @@ void TEditBuffer::WriteFile(void (*write)(void* sink, const char* data, int coun
     }
   }
   emit(written, length);
+  if (filled > 0) write(sink, chunk.data(), filled);
 }
 
 String TEditBuffer::Save() const {

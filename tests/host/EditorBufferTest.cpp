@@ -177,7 +177,8 @@ TEST(EditorBuffer, InsertAndDeleteKeepTheLineIndex) {
       {"ab\r\ncd", true, 3, "\r\n", 0, "ab\r\r\n\ncd"}, // a pair inside a pair
       {"ab\r\ncd", false, 2, "", 1, "ab\ncd"},          // deleting the CR of a pair
       {"ab\r\ncd", false, 3, "", 1, "ab\rcd"},          // deleting its LF
-      {"a\r\nb\r\nc", false, 1, "", 4, "ac"},           // several lines at once
+      {"a\r\nb\r\nc", false, 1, "", 5, "ac"},           // several lines at once
+      {"a\r\nb\r\nc", false, 1, "", 4, "a\nc"},         // ... keeping the last LF
       {"a\r\n\r\n\r\nb", false, 0, "", 100, ""},        // everything (count clamped)
       {"abc", false, 1, "", 0, "abc"},
       {"abc", true, 99, "\n", 0, "abc\n"},              // position clamped to the end
@@ -185,7 +186,8 @@ TEST(EditorBuffer, InsertAndDeleteKeepTheLineIndex) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(String(c.Initial)));
     TEditBuffer buffer;
-    buffer.Load(c.Initial);
+    buffer.Insert(0, c.Initial);  // the bytes exactly, no conversion of a file's breaks
+    ExpectMatches(buffer, c.Initial);
     if (c.Insert)
       buffer.Insert(c.Pos, c.Text);
     else
@@ -238,7 +240,7 @@ TEST(EditorBuffer, UndoGroupsFormOneStep) {
   buffer.BeginUndoGroup();
   buffer.Insert(0, "X");
   buffer.BeginUndoGroup();  // nested groups join the outer one
-  buffer.Delete(4, 3);      // "Xabcdef"
+  buffer.Delete(4, 2);      // "Xabcdef"
   buffer.EndUndoGroup();
   buffer.Insert(7, "\r\nZ");
   buffer.EndUndoGroup();
