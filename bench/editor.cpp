@@ -107,8 +107,12 @@ void Save(benchmark::State& state, TEditBuffer::TLineBreak lineBreak) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * buffer.GetLength());
   state.SetComplexityN(state.range(0));
 }
-void SaveToStream(benchmark::State& state) { Save(state, TEditBuffer::lbCRLF); }
-void SaveToStreamLF(benchmark::State& state) { Save(state, TEditBuffer::lbLF); }
+void SaveToStream(benchmark::State& state) {
+  Save(state, TEditBuffer::lbCRLF);
+}
+void SaveToStreamLF(benchmark::State& state) {
+  Save(state, TEditBuffer::lbLF);
+}
 BENCHMARK(SaveToStream)->Arg(10 << 20)->Arg(100 << 20)->Complexity(benchmark::oN);
 BENCHMARK(SaveToStreamLF)->Arg(10 << 20)->Arg(100 << 20)->Complexity(benchmark::oN);
 

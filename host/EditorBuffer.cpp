@@ -9,13 +9,17 @@
 namespace {
 constexpr int ChunkSize = 65536;
 
-int Clamp(int value, int low, int high) noexcept { return std::min(std::max(value, low), high); }
+int Clamp(int value, int low, int high) noexcept {
+  return std::min(std::max(value, low), high);
+}
 
 std::int16_t Saturate16(int value) noexcept {
   return static_cast<std::int16_t>(std::min(value, int{std::numeric_limits<std::int16_t>::max()}));
 }
 
-bool IsBreakByte(char c) noexcept { return c == '\r' || c == '\n'; }
+bool IsBreakByte(char c) noexcept {
+  return c == '\r' || c == '\n';
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -147,7 +151,8 @@ void TEditBuffer::LoadFromStream(TStream& stream) {
   for (;;) {
     const int n = stream.Read(chunk.data(), ChunkSize);
     if (n <= 0) break;
-    if (data.size() + static_cast<std::size_t>(n) > static_cast<std::size_t>(EditorBuffer::MaxLength))
+    if (data.size() + static_cast<std::size_t>(n) >
+        static_cast<std::size_t>(EditorBuffer::MaxLength))
       throw EOutOfMemory(EditorBuffer::STextTooLarge);
     data.append(chunk.data(), static_cast<std::size_t>(n));
   }
@@ -211,11 +216,9 @@ String TEditBuffer::Save() const {
 }
 
 void TEditBuffer::SaveToStream(TStream& stream) const {
-  WriteFile(
-      [](void* sink, const char* data, int count) {
-        static_cast<TStream*>(sink)->WriteBuffer(data, count);
-      },
-      &stream);
+  WriteFile([](void* sink, const char* data,
+               int count) { static_cast<TStream*>(sink)->WriteBuffer(data, count); },
+            &stream);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -233,7 +236,9 @@ int TEditBuffer::GetText(int pos, char* buffer, int count) const noexcept {
   return n;
 }
 
-String TEditBuffer::GetText() const { return GetText(0, GetLength()); }
+String TEditBuffer::GetText() const {
+  return GetText(0, GetLength());
+}
 
 String TEditBuffer::GetText(int pos, int count) const {
   pos = Clamp(pos, 0, GetLength());
@@ -316,7 +321,8 @@ TOTAEditPos TEditBuffer::CharPosToEditPos(const TOTACharPos& charPos) const noex
 
 void TEditBuffer::Insert(int pos, const char* text, int count) {
   if (!text || count <= 0) return;
-  if (count > EditorBuffer::MaxLength - GetLength()) throw EOutOfMemory(EditorBuffer::STextTooLarge);
+  if (count > EditorBuffer::MaxLength - GetLength())
+    throw EOutOfMemory(EditorBuffer::STextTooLarge);
   InsertBytes(Clamp(pos, 0, GetLength()), text, count);
 }
 
@@ -368,9 +374,9 @@ void TEditBuffer::InsertBytes(int pos, const char* text, int count) {
   const int end = pos + count;
   for (int i = 0; i < count; ++i) {
     const char c = text[i];
-    const bool pairs = i + 1 < count ? text[i + 1] == '\n' : end < GetLength() && FText[end] == '\n';
-    if (c == '\n' || (c == '\r' && !pairs))
-      FLines.InsertLine(++at, pos + i + 1);
+    const bool pairs =
+        i + 1 < count ? text[i + 1] == '\n' : end < GetLength() && FText[end] == '\n';
+    if (c == '\n' || (c == '\r' && !pairs)) FLines.InsertLine(++at, pos + i + 1);
   }
   FModified = true;
   ++FChangeCount;
@@ -408,7 +414,8 @@ void TEditBuffer::DeleteBytes(int pos, int count) {
 // TEditBuffer: undo
 
 void TEditBuffer::Record(bool isInsert, int pos, String text) {
-  if (FDone < FSteps.size()) FSteps.erase(FSteps.begin() + static_cast<std::ptrdiff_t>(FDone), FSteps.end());
+  if (FDone < FSteps.size())
+    FSteps.erase(FSteps.begin() + static_cast<std::ptrdiff_t>(FDone), FSteps.end());
   TUndoAction action{isInsert, pos, std::move(text)};
   if (FGroupDepth > 0 && FGroupHasStep) {
     FSteps.back().Actions.push_back(std::move(action));
@@ -499,7 +506,8 @@ TEditBufferCursor::~TEditBufferCursor() {
 }
 
 void TEditBufferCursor::Check() const {
-  if (FBuffer.GetChangeCount() != FChangeCount) throw EInvalidOperation(EditorBuffer::SWriterOutdated);
+  if (FBuffer.GetChangeCount() != FChangeCount)
+    throw EInvalidOperation(EditorBuffer::SWriterOutdated);
 }
 
 int TEditBufferCursor::Target(int pos) const {
@@ -526,7 +534,9 @@ class TNoUndo {
 };
 }  // namespace
 
-void TEditBufferCursor::CopyTo(int pos) { FPosition = Target(pos); }
+void TEditBufferCursor::CopyTo(int pos) {
+  FPosition = Target(pos);
+}
 
 void TEditBufferCursor::DeleteTo(int pos) {
   const int target = Target(pos);

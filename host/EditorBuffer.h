@@ -190,8 +190,8 @@ class TLineStarts {
 // ---------------------------------------------------------------------------------------------
 class TEditBuffer {
  public:
-  // How line breaks are written when the buffer is saved: a CR LF held in the buffer becomes
-  // that break. Other bytes are written as they are.
+  // How line breaks are written when the buffer is saved: each CR LF held in the buffer becomes
+  // that break; every other byte (lone CRs and LFs included) is written as it is.
   enum TLineBreak { lbCRLF, lbLF, lbCR };
 
   TEditBuffer() = default;
@@ -199,10 +199,12 @@ class TEditBuffer {
   TEditBuffer& operator=(const TEditBuffer&) = delete;
 
   // --- Files ------------------------------------------------------------------------------
-  // Replaces the whole text by a file's bytes. When every line break of the file is LF (or
-  // every one is CR) the breaks are held as CR LF and the buffer saves them back as LF (CR);
-  // other files are held as they are and save with CR LF. Clears the undo history and the
-  // modified flag. Raises EOutOfMemory (STextTooLarge) for more than MaxLength bytes.
+  // Replaces the whole text by a file's bytes: no change of the text but a new one, so it is
+  // not recorded; it clears the undo history and the modified flag. When every line break of the
+  // file is LF (or every one is CR) the breaks are held as CR LF and the line break becomes lbLF
+  // (lbCR), so that saving gives the file back; any other file (CR LF, mixed breaks, none) is
+  // held as it is, with lbCRLF. Raises EOutOfMemory (STextTooLarge) for a text longer than
+  // MaxLength.
   void Load(const char* data, std::size_t size);
   void Load(const String& data) { Load(data.data(), data.size()); }
   // Reads the stream from its position to its end.

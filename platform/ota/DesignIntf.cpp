@@ -24,4 +24,6 @@ TPersistent* TDesignerSelections::Get(int index) {
   return FItems[static_cast<std::size_t>(index)];
 }
 
-IntfPtr<IDesignerSelections> CreateSelectionList() { return new TDesignerSelections; }
+IntfPtr<IDesignerSelections> CreateSelectionList() {
+  return new TDesignerSelections;
+}

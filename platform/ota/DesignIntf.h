@@ -52,9 +52,9 @@ using IFormDesigner = IDesigner;
 using TGetStrProc = TClosure<void(const String& S)>;
 // Receives each module of the designer's project: its file, unit, form and design class, and
 // its co-classes (a list the designer owns; it may be null).
-using TGetModuleProc = TClosure<void(const String& FileName, const String& UnitName,
-                                     const String& FormName, const String& DesignClass,
-                                     TStrings* CoClasses)>;
+using TGetModuleProc =
+    TClosure<void(const String& FileName, const String& UnitName, const String& FormName,
+                  const String& DesignClass, TStrings* CoClasses)>;
 
 // The designer of one form. Names of components and objects compare ignoring case, as the
 // class library's FindComponent does.

@@ -69,8 +69,22 @@ enum TSearchDirection { sdForward, sdBackward };
 
 // The element kinds that GetAttributeAtPos reports.
 enum TOTAElement {
-  atWhiteSpace, atComment, atReservedWord, atIdentifier, atSymbol, atString, atNumber, atFloat,
-  atOctal, atHex, atCharacter, atPreproc, atIllegal, atAssembler, atSyntaxOff, atMarkedBlock,
+  atWhiteSpace,
+  atComment,
+  atReservedWord,
+  atIdentifier,
+  atSymbol,
+  atString,
+  atNumber,
+  atFloat,
+  atOctal,
+  atHex,
+  atCharacter,
+  atPreproc,
+  atIllegal,
+  atAssembler,
+  atSyntaxOff,
+  atMarkedBlock,
   atSearchMatch
 };
 

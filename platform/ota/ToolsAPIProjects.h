@@ -55,8 +55,20 @@ class IOTAProjectOptions : public virtual IOTAOptions {
 // ---------------------------------------------------------------------------------------------
 // Projects.
 enum TOTAModuleType {
-  omtForm, omtDataModule, omtProjUnit, omtUnit, omtRc, omtAsm, omtDef, omtObj, omtRes, omtLib,
-  omtTypeLib, omtPackageImport, omtFormResource, omtNoForm
+  omtForm,
+  omtDataModule,
+  omtProjUnit,
+  omtUnit,
+  omtRc,
+  omtAsm,
+  omtDef,
+  omtObj,
+  omtRes,
+  omtLib,
+  omtTypeLib,
+  omtPackageImport,
+  omtFormResource,
+  omtNoForm
 };
 
 enum TOTACompileMode { cmOTAMake, cmOTABuild, cmOTACheck, cmOTAMakeUnit };
@@ -139,9 +151,9 @@ class IOTAProjectResource : public virtual IOTAEditor {
   // information is type RT_VERSION (16), name 1.
   virtual IntfPtr<IOTAResourceEntry> FindEntry(TResourceId resType, TResourceId name) = 0;
   // A new, empty entry; null when an entry of that type and name exists.
-  virtual IntfPtr<IOTAResourceEntry> CreateEntry(TResourceId resType, TResourceId name,
-                                                 Word flags, Word languageId, int dataVersion,
-                                                 int version, int characteristics) = 0;
+  virtual IntfPtr<IOTAResourceEntry> CreateEntry(TResourceId resType, TResourceId name, Word flags,
+                                                 Word languageId, int dataVersion, int version,
+                                                 int characteristics) = 0;
   virtual void DeleteEntry(TOTAHandle entryHandle) = 0;
 };
 

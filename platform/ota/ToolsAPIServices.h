@@ -162,8 +162,8 @@ class IOTAModuleServices70 : public virtual IOTAModuleServices {
   // A new unit with the IDE's default text, made the current module.
   virtual void NewModule() = 0;
   // Names for a new unit: the first "<prefix>N" no open module or file uses.
-  virtual void GetNewModuleAndClassName(const String& prefix, String& unitIdent,
-                                        String& className, String& fileName) = 0;
+  virtual void GetNewModuleAndClassName(const String& prefix, String& unitIdent, String& className,
+                                        String& fileName) = 0;
   // Closes / saves every open module; false when one stays open / could not be saved.
   virtual bool CloseAll() = 0;
   virtual bool SaveAll() = 0;
@@ -227,8 +227,16 @@ class IOTAThread;
 
 enum TOTAAccessType { atRead, atWrite, atExecute };
 enum TOTARunMode {
-  ormRun, ormRunToEntry, ormRunToMain, ormRunToCursor, ormStmtStepInto, ormStmtStepOver,
-  ormInstStepInto, ormInstStepOver, ormStmtStepToSource, ormRunToTerminate
+  ormRun,
+  ormRunToEntry,
+  ormRunToMain,
+  ormRunToCursor,
+  ormStmtStepInto,
+  ormStmtStepOver,
+  ormInstStepInto,
+  ormInstStepOver,
+  ormStmtStepToSource,
+  ormRunToTerminate
 };
 enum TOTAThreadState { tsStopped, tsRunnable, tsBlocked, tsNone };
 enum TOTAEvaluateResult { erOK, erError, erDeferred };
@@ -274,10 +282,8 @@ class IOTAThreadNotifier : public virtual IOTANotifier {
   QM_INTERFACE(IOTANotifier, "{525D58B0-5FD8-4513-B4D4-B67F0935EDD6}")
   virtual void ThreadNotify(TOTANotifyReason reason) = 0;
   virtual void EvaluateComplete(const String& exprStr, const String& resultStr, bool canModify,
-                                LongWord resultAddress, LongWord resultSize,
-                                int returnCode) = 0;
-  virtual void ModifyComplete(const String& exprStr, const String& resultStr,
-                              int returnCode) = 0;
+                                LongWord resultAddress, LongWord resultSize, int returnCode) = 0;
+  virtual void ModifyComplete(const String& exprStr, const String& resultStr, int returnCode) = 0;
 };
 
 class IOTAThread : public virtual IInterface {
@@ -341,8 +347,7 @@ class IOTADebuggerNotifier : public virtual IOTANotifier {
 };
 
 // Receives each process that runs on the machine (EnumerateRunningProcesses).
-using TEnumerateProcessesCallback = void (*)(LongWord pid, const String& processName,
-                                             void* param);
+using TEnumerateProcessesCallback = void (*)(LongWord pid, const String& processName, void* param);
 
 class IOTADebuggerServices : public virtual IInterface {
   QM_INTERFACE(IInterface, "{0E3B9D7A-E119-11D1-AB0C-00C04FB16FB3}")
@@ -350,8 +355,7 @@ class IOTADebuggerServices : public virtual IInterface {
   virtual int AddNotifier(const IntfPtr<IOTADebuggerNotifier>& notifier) = 0;
   virtual void RemoveNotifier(int index) = 0;
   // Starts a program under the debugger / attaches the debugger to a running process.
-  virtual void CreateProcess(const String& exeName, const String& args,
-                             const String& hostName) = 0;
+  virtual void CreateProcess(const String& exeName, const String& args, const String& hostName) = 0;
   virtual void AttachProcess(int pid, const String& remoteHost) = 0;
   virtual void EnumerateRunningProcesses(TEnumerateProcessesCallback callback, void* param,
                                          const String& hostName) = 0;

@@ -4,9 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <utility>
 #include <vector>
+
+// Positions as the test output shows them.
+void PrintTo(const TOTACharPos& p, std::ostream* os) {
+  *os << "{CharIndex " << p.CharIndex << ", Line " << p.Line << "}";
+}
+void PrintTo(const TOTAEditPos& p, std::ostream* os) {
+  *os << "{Col " << p.Col << ", Line " << p.Line << "}";
+}
 
 namespace {
 // The lines of a text as (start, end) pairs, breaks being CR LF, lone CR and lone LF: the
@@ -34,15 +43,21 @@ std::vector<std::pair<int, int>> ReferenceLines(const String& text) {
 void ExpectMatches(const TEditBuffer& buffer, const String& text) {
   ASSERT_EQ(buffer.GetText(), text);
   const auto lines = ReferenceLines(text);
-  ASSERT_EQ(buffer.GetLineCount(), static_cast<int>(lines.size())) << "text: " << testing::PrintToString(text);
-  for (int l = 0; l < static_cast<int>(lines.size()); ++l) {
-    ASSERT_EQ(buffer.GetLineStart(l + 1), lines[l].first) << "line " << l + 1;
-    ASSERT_EQ(buffer.GetLineEnd(l + 1), lines[l].second) << "line " << l + 1;
-    for (int p = lines[l].first; p <= (l + 1 < static_cast<int>(lines.size()) ? lines[l + 1].first - 1 : lines[l].second); ++p) {
+  ASSERT_EQ(buffer.GetLineCount(), static_cast<int>(lines.size()))
+      << "text: " << testing::PrintToString(text);
+  const int count = static_cast<int>(lines.size());
+  for (int l = 0; l < count; ++l) {
+    const auto [start, end] = lines[static_cast<std::size_t>(l)];
+    ASSERT_EQ(buffer.GetLineStart(l + 1), start) << "line " << l + 1;
+    ASSERT_EQ(buffer.GetLineEnd(l + 1), end) << "line " << l + 1;
+    // Every position up to the next line's start, the break included, belongs to this line.
+    const int last = l + 1 < count ? lines[static_cast<std::size_t>(l) + 1].first - 1 : end;
+    for (int p = start; p <= last; ++p) {
       ASSERT_EQ(buffer.GetLineFromPos(p), l + 1) << "pos " << p;
       const TOTACharPos c = buffer.PosToCharPos(p);
-      ASSERT_EQ(c.Line, l + 1);
-      ASSERT_EQ(c.CharIndex, std::min(p, lines[l].second) - lines[l].first);
+      ASSERT_EQ(c, (TOTACharPos{static_cast<std::int16_t>(std::min(p, end) - start), l + 1}))
+          << "pos " << p;
+      ASSERT_EQ(buffer.CharPosToPos(c), std::min(p, end)) << "pos " << p;
     }
   }
 }
@@ -58,21 +73,21 @@ TEST(EditorBuffer, CharPosAndPosConvertWithClamping) {
     int Pos;
   };
   const Case toPos[] = {
-      {{0, 1}, 0},  {{2, 1}, 2}, {{5, 1}, 2},  // beyond the end of line 1: its end
-      {{0, 2}, 4},  {{3, 2}, 4},               // the empty line
-      {{1, 3}, 7},  {{9, 3}, 8},               // the last line, no break
-      {{0, 4}, 8},  {{0, 99}, 8},              // beyond the last line: the buffer's end
-      {{0, 0}, 0},  {{-3, 2}, 4},              // before the first line, a negative index
+      {{0, 1}, 0}, {{2, 1}, 2},  {{5, 1}, 2},  // beyond the end of line 1: its end
+      {{0, 2}, 4}, {{3, 2}, 4},                // the empty line
+      {{1, 3}, 7}, {{9, 3}, 8},                // the last line, no break
+      {{0, 4}, 8}, {{0, 99}, 8},               // beyond the last line: the buffer's end
+      {{0, 0}, 0}, {{-3, 2}, 4},               // before the first line, a negative index
   };
   for (const Case& c : toPos)
     EXPECT_EQ(buffer.CharPosToPos(c.CharPos), c.Pos)
         << c.CharPos.CharIndex << "," << c.CharPos.Line;
 
   const Case fromPos[] = {
-      {{0, 1}, 0}, {{2, 1}, 2}, {{2, 1}, 3},  // on the CR and on the LF: line 1's end
-      {{0, 2}, 4}, {{0, 2}, 5},               // the empty line and its LF
-      {{0, 3}, 6}, {{2, 3}, 8},               // the last line and the buffer's end
-      {{2, 3}, 100}, {{0, 1}, -5},            // clamped to the text
+      {{0, 1}, 0},   {{2, 1}, 2},  {{2, 1}, 3},  // on the CR and on the LF: line 1's end
+      {{0, 2}, 4},   {{0, 2}, 5},                // the empty line and its LF
+      {{0, 3}, 6},   {{2, 3}, 8},                // the last line and the buffer's end
+      {{2, 3}, 100}, {{0, 1}, -5},               // clamped to the text
   };
   for (const Case& c : fromPos) EXPECT_EQ(buffer.PosToCharPos(c.Pos), c.CharPos) << c.Pos;
 }
@@ -85,7 +100,10 @@ TEST(EditorBuffer, EditPosConvertsWithColumnFromOne) {
     TOTACharPos CharPos;
   };
   const Case cases[] = {
-      {{1, 1}, {0, 1}}, {{3, 1}, {2, 1}}, {{1, 2}, {0, 2}}, {{2, 3}, {1, 3}},
+      {{1, 1}, {0, 1}},
+      {{3, 1}, {2, 1}},
+      {{1, 2}, {0, 2}},
+      {{2, 3}, {1, 3}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(buffer.EditPosToCharPos(c.EditPos), c.CharPos);
@@ -134,15 +152,16 @@ TEST(EditorBuffer, GetTextCopiesWithinTheText) {
   buffer.Load("0123456789");
   buffer.Insert(5, "ab");  // the gap now lies inside the text: "01234ab56789"
   buffer.Delete(5, 2);
-  buffer.Insert(5, "-");   // "01234-56789"
+  buffer.Insert(5, "-");  // "01234-56789"
   struct Case {
     int Pos, Count, Copied;
     const char* Bytes;
   };
   const Case cases[] = {
-      {0, 0, 0, ""},         {0, 100, 11, "01234-56789"}, {3, 5, 5, "34-56"},
-      {9, 5, 2, "89"},       {11, 5, 0, ""},              {15, 5, 0, ""},
-      {-2, 3, 3, "012"},     {4, -1, 0, ""},
+      {0, 0, 0, ""},      {0, 100, 11, "01234-56789"},
+      {3, 5, 5, "34-56"}, {9, 5, 2, "89"},
+      {11, 5, 0, ""},     {15, 5, 0, ""},
+      {-2, 3, 3, "012"},  {4, -1, 0, ""},
   };
   for (const Case& c : cases) {
     char out[32];
@@ -169,19 +188,19 @@ TEST(EditorBuffer, InsertAndDeleteKeepTheLineIndex) {
   const Case cases[] = {
       {"ab\r\ncd", true, 0, "x", 0, "xab\r\ncd"},
       {"ab\r\ncd", true, 6, "\r\nef", 0, "ab\r\ncd\r\nef"},
-      {"ab\r\ncd", true, 3, "x", 0, "ab\rx\ncd"},       // splits the pair: two breaks
-      {"ab\rx\ncd", false, 3, "", 1, "ab\r\ncd"},       // joins them again: one break
-      {"ab\r", true, 3, "\n", 0, "ab\r\n"},             // LF behind a lone CR at the end
-      {"ab\rcd", true, 3, "\n", 0, "ab\r\ncd"},         // ... and inside the text
-      {"ab\ncd", true, 2, "\r", 0, "ab\r\ncd"},         // CR before an LF
-      {"ab\r\ncd", true, 3, "\r\n", 0, "ab\r\r\n\ncd"}, // a pair inside a pair
-      {"ab\r\ncd", false, 2, "", 1, "ab\ncd"},          // deleting the CR of a pair
-      {"ab\r\ncd", false, 3, "", 1, "ab\rcd"},          // deleting its LF
-      {"a\r\nb\r\nc", false, 1, "", 5, "ac"},           // several lines at once
-      {"a\r\nb\r\nc", false, 1, "", 4, "a\nc"},         // ... keeping the last LF
-      {"a\r\n\r\n\r\nb", false, 0, "", 100, ""},        // everything (count clamped)
+      {"ab\r\ncd", true, 3, "x", 0, "ab\rx\ncd"},        // splits the pair: two breaks
+      {"ab\rx\ncd", false, 3, "", 1, "ab\r\ncd"},        // joins them again: one break
+      {"ab\r", true, 3, "\n", 0, "ab\r\n"},              // LF behind a lone CR at the end
+      {"ab\rcd", true, 3, "\n", 0, "ab\r\ncd"},          // ... and inside the text
+      {"ab\ncd", true, 2, "\r", 0, "ab\r\ncd"},          // CR before an LF
+      {"ab\r\ncd", true, 3, "\r\n", 0, "ab\r\r\n\ncd"},  // a pair inside a pair
+      {"ab\r\ncd", false, 2, "", 1, "ab\ncd"},           // deleting the CR of a pair
+      {"ab\r\ncd", false, 3, "", 1, "ab\rcd"},           // deleting its LF
+      {"a\r\nb\r\nc", false, 1, "", 5, "ac"},            // several lines at once
+      {"a\r\nb\r\nc", false, 1, "", 4, "a\nc"},          // ... keeping the last LF
+      {"a\r\n\r\n\r\nb", false, 0, "", 100, ""},         // everything (count clamped)
       {"abc", false, 1, "", 0, "abc"},
-      {"abc", true, 99, "\n", 0, "abc\n"},              // position clamped to the end
+      {"abc", true, 99, "\n", 0, "abc\n"},  // position clamped to the end
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(String(c.Initial)));
@@ -228,7 +247,8 @@ TEST(EditorBuffer, RandomChangesMatchTheOracleAndUndoRestoresEveryText) {
     if (HasFatalFailure()) return;
   }
   EXPECT_FALSE(buffer.Undo());
-  while (buffer.Redo()) {}
+  while (buffer.Redo()) {
+  }
   ExpectMatches(buffer, history.back());
 }
 
@@ -246,7 +266,7 @@ TEST(EditorBuffer, UndoGroupsFormOneStep) {
   buffer.EndUndoGroup();
   buffer.BeginUndoGroup();  // an empty group is no step
   buffer.EndUndoGroup();
-  buffer.Insert(0, "1");    // outside any group: a step of its own
+  buffer.Insert(0, "1");  // outside any group: a step of its own
   EXPECT_EQ(buffer.GetText(), "1Xabcdef\r\nZ");
   EXPECT_EQ(buffer.GetUndoCount(), 2);
 
@@ -308,14 +328,14 @@ TEST(EditorBuffer, CursorWalksTheOriginalText) {
   {
     TEditBufferCursor cursor(buffer, true);
     cursor.CopyTo(1);
-    cursor.DeleteTo(3);    // "bc"
+    cursor.DeleteTo(3);  // "bc"
     cursor.Insert("XY");
-    cursor.CopyTo(4);      // behind "d" of the original text
+    cursor.CopyTo(4);  // behind "d" of the original text
     EXPECT_EQ(cursor.GetPosition(), 4);
     EXPECT_EQ(cursor.GetBufferPos(), 4);
     cursor.Insert("\r\n");
     EXPECT_EQ(cursor.GetCurrentPos(), (TOTACharPos{0, 2}));
-    cursor.DeleteTo(6);    // "ef"
+    cursor.DeleteTo(6);  // "ef"
     cursor.CopyTo(OTAEndOfBuffer);
     EXPECT_EQ(cursor.GetPosition(), 11);
     cursor.Insert("!");
@@ -334,7 +354,7 @@ TEST(EditorBuffer, CursorRefusesToGoBackOrToWorkOnAChangedBuffer) {
   cursor.CopyTo(3);
   EXPECT_THROW(cursor.CopyTo(2), EInvalidOperation);
   EXPECT_THROW(cursor.DeleteTo(-1), EInvalidOperation);
-  cursor.DeleteTo(3);  // where it stands: nothing
+  cursor.DeleteTo(3);     // where it stands: nothing
   buffer.Insert(0, "?");  // a change made around the cursor
   EXPECT_THROW(cursor.Insert("x"), EInvalidOperation);
   EXPECT_THROW(cursor.CopyTo(4), EInvalidOperation);
