@@ -338,11 +338,12 @@ TEST_F(QMExpertTest, IconComesFromTheNamedResourceOfTheLibrary) {
 TEST_F(QMExpertTest, HelpOpensTheLibrarysHelpFileThroughTheRegisteredHelpControl) {
   TAddinFiles files;
   files.Write(QMExpert::HelpFileName, "ITSF");
-  // No help control registered: nothing happens.
+  // No help control registered (the IDE model registers it, as Windows does): nothing happens.
+  const String key = QMExpert::HtmlHelpClassKey;
+  Registry().DeleteKey(HKEY_CLASSES_ROOT, key);
   QMExpert::QMHelpContext(101);
   EXPECT_TRUE(ShellCalls().empty());
 
-  const String key = QMExpert::HtmlHelpClassKey;
   Registry().CreateKey(HKEY_CLASSES_ROOT, key);
   Registry().SetValue(HKEY_CLASSES_ROOT, key, "",
                       TRegValue::FromText("C:\\WINDOWS\\System32\\hhctrl.ocx"));
