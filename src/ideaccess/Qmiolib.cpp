@@ -4,10 +4,7 @@
 #include "win/Windows.h"
 
 namespace Qmiolib {
-
-bool IsDirectory(const String& path) {
-  return SysUtils::DirectoryExists(path);
-}
+bool IsDirectory(const String& path) { return SysUtils::DirectoryExists(path); }
 
 bool IsCpp(const String& fileName) {
   return SysUtils::LowerCase(SysUtils::ExtractFileExt(fileName)) == ".cpp";
@@ -19,12 +16,7 @@ bool IsRC(const String& fileName) {
 
 // HInstance names the module this code was linked into: the add-in's library, or the program
 // that links the units directly.
-String GetDllName() {
-  return Windows::GetModuleFileName(HInstance);
-}
+String GetDllName() { return Windows::GetModuleFileName(HInstance); }
 
-String GetDllPath() {
-  return SysUtils::ExtractFilePath(GetDllName());
-}
-
+String GetDllPath() { return SysUtils::ExtractFilePath(GetDllName()); }
 }  // namespace Qmiolib
