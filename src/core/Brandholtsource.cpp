@@ -3,6 +3,7 @@
 #include "core/QMBuild.h"
 #include "core/QMExpert.h"
 #include "core/QMExperts.h"
+#include "experts/SwapEquation/QMSwapEquation.h"
 #include "ideaccess/QMOTALib.h"
 #include "ota/ToolsAPI.h"
 #include "win/Windows.h"
@@ -32,10 +33,14 @@ namespace {
 // editor, form designer, version information, main window). QuillmateC5: QMExpert, QMDataModule,
 // the favorites and code format units, QMSplash, then the remaining feature units. Each list
 // holds the units this library has so far.
-const TUnitEntry UnitsC6[] = {{"QMExpert", &QMExpert::Initialize, &QMExpert::Finalize},
-                              QM_EXTRA_UNIT_ENTRY};
-const TUnitEntry UnitsC5[] = {{"QMExpert", &QMExpert::Initialize, &QMExpert::Finalize},
-                              QM_EXTRA_UNIT_ENTRY};
+const TUnitEntry UnitsC6[] = {
+    {"QMExpert", &QMExpert::Initialize, &QMExpert::Finalize},
+    {"QMSwapEquation", &QMSwapEquation::Initialize, &QMSwapEquation::Finalize},
+    QM_EXTRA_UNIT_ENTRY};
+const TUnitEntry UnitsC5[] = {
+    {"QMExpert", &QMExpert::Initialize, &QMExpert::Finalize},
+    {"QMSwapEquation", &QMSwapEquation::Initialize, &QMSwapEquation::Finalize},
+    QM_EXTRA_UNIT_ENTRY};
 
 // The list of this build; QM_EXPORT_UNITS needs an array, so the choice is made by reference.
 constexpr auto& Units = []() -> auto& {
