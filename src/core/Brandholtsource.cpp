@@ -3,6 +3,7 @@
 #include "core/QMBuild.h"
 #include "core/QMExpert.h"
 #include "core/QMExperts.h"
+#include "experts/CodeFormat/QMCodeFormat.h"
 #include "experts/SwapEquation/QMSwapEquation.h"
 #include "ideaccess/QMOTALib.h"
 #include "ota/ToolsAPI.h"
@@ -35,10 +36,12 @@ namespace {
 // holds the units this library has so far.
 const TUnitEntry UnitsC6[] = {
     {"QMExpert", &QMExpert::Initialize, &QMExpert::Finalize},
+    {"QMCodeFormat", &QMCodeFormat::Initialize, &QMCodeFormat::Finalize},
     {"QMSwapEquation", &QMSwapEquation::Initialize, &QMSwapEquation::Finalize},
     QM_EXTRA_UNIT_ENTRY};
 const TUnitEntry UnitsC5[] = {
     {"QMExpert", &QMExpert::Initialize, &QMExpert::Finalize},
+    {"QMCodeFormat", &QMCodeFormat::Initialize, &QMCodeFormat::Finalize},
     {"QMSwapEquation", &QMSwapEquation::Initialize, &QMSwapEquation::Finalize},
     QM_EXTRA_UNIT_ENTRY};
 

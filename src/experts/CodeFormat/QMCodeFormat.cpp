@@ -2,7 +2,9 @@
 
 #include "core/QMExperts.h"
 #include "experts/CodeFormat/QMFormFormat.h"
+#include "ideaccess/QMOTALib.h"
 #include "ideaccess/Qmrttilib.h"
+#include "ideaccess/Qmstrlib.h"
 #include "ideaccess/dvOTA.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ActnList.h"
@@ -10,6 +12,8 @@
 #include "vcl/Menus.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 
 QM_DEFINE_CLASS(TFormatTemplate,
@@ -27,6 +31,38 @@ String ValueName(const char* format, int index) {
 
 String TemplatesSection() {
   return String(QMCodeFormat::RegSection) + "\\" + QMCodeFormat::TemplatesKey;
+}
+
+// `text` with `insert` before its character at 0-based index `index`: appended for an index at
+// or beyond its end, put in front for an index below 0.
+String InsertAt(const String& text, int index, const String& insert) {
+  const std::size_t at = index < 0 ? 0 : std::min(text.size(), static_cast<std::size_t>(index));
+  String result = text;
+  result.insert(at, insert);
+  return result;
+}
+
+// Inserts `insert` at index `index` of the editor's line `line`: the line is read, changed and
+// written back, one edit.
+void InsertIntoLine(int line, int index, const String& insert) {
+  QMOTALib::ReplaceLineWithText(line, InsertAt(QMOTALib::GetLineText(line), index, insert));
+}
+
+TOTACharPos CharPos(int charIndex, int line) {
+  TOTACharPos pos;
+  pos.CharIndex = static_cast<std::int16_t>(
+      std::clamp(charIndex, 0, static_cast<int>(std::numeric_limits<std::int16_t>::max())));
+  pos.Line = line;
+  return pos;
+}
+
+// The lines of a text, split as the class library's string list splits it.
+std::vector<String> LinesOf(const String& text) {
+  TStringList list;
+  list.SetText(text);
+  std::vector<String> lines;
+  for (int i = 0; i < list.GetCount(); ++i) lines.push_back(list.Get(i));
+  return lines;
 }
 
 // The shortcut table of the experts manager, or null while there is none (an expert driven on
@@ -246,6 +282,115 @@ void TQMCodeFormatExpert::ClearMenus() {
 
 void TQMCodeFormatExpert::OnExecute(TObject*) {}
 
+void TQMCodeFormatExpert::OnUpdate(TObject* sender) {
+  auto* action = dynamic_cast<TCustomAction*>(sender);
+  if (!action) return;
+  action->SetEnabled(false);
+  if (!QMOTALib::GetCurrentSourceEditor() || TOTA::GetEditViewCount() <= 0) return;
+  action->SetEnabled(GetActive() &&
+                     SysUtils::ExtractFileExt(QMOTALib::GetCurrentFile()) != ".dfm");
+}
+
+void TQMCodeFormatExpert::OnFormat(TObject* sender) {
+  auto* action = dynamic_cast<TComponent*>(sender);
+  if (!action || action->GetTag() < 0 || action->GetTag() >= GetTemplateCount()) return;
+  const String text = GetTemplate(static_cast<int>(action->GetTag()))->GetTemplate();
+  if (SysUtils::Trim(text).empty()) return;
+
+  IntfPtr<IOTAEditBlock> block = TOTA::GetEditView(0)->GetBlock();
+  String selection = block->GetVisible() ? block->GetText() : String();
+  ParseText(text);
+  TOTACharPos start = TOTA::GetBlockStart();
+  TOTACharPos after = TOTA::GetBlockAfter();
+  bool column = block->GetStyle() == btColumn;
+  if (SysUtils::Trim(selection).empty()) {
+    // No selection: the caret's line, from its first character to its end.
+    selection = TOTA::GetLineText();
+    const int line = QMOTALib::GetCurrentLine();
+    start = CharPos(0, line);
+    after = CharPos(static_cast<int>(selection.size()), line);
+    column = false;
+  } else if (!column && after.Line > start.Line && after.CharIndex == 0) {
+    // Whole lines: the block ends at the end of its last selected line.
+    after = CharPos(static_cast<int>(QMOTALib::GetLineText(after.Line - 1).size()),
+                    after.Line - 1);
+  }
+  const int c = column ? start.CharIndex - 1 : start.CharIndex;
+  const int a = column ? after.CharIndex - 1 : after.CharIndex;
+
+  // Head: each line at column c of the block's first line, which so moves down a line.
+  const std::vector<String> head = LinesOf(FTemplateHead);
+  const int n = Qmstrlib::LineCount(selection);
+  const int headCount = static_cast<int>(head.size());
+  for (int k = 0; k < headCount; ++k)
+    QMOTALib::InsertTextIntoEditorAtPos(head[k] + "\r\n" + Qmstrlib::BlankStr(c),
+                                        QMOTALib::CharPosToPos(CharPos(c, start.Line + k)));
+
+  // The selected lines, now from line first on.
+  const int first = start.Line + headCount;
+  const int last = first + n - 1;
+  switch (GetTokenType(text)) {
+    case ftLine:
+      if (column) {
+        for (int line = first; line <= last; ++line)
+          QMOTALib::ReplaceLineWithText(
+              line, Qmstrlib::AppendStrAtPos(QMOTALib::GetLineText(line), FTextBefore,
+                                             FTextAfter, c + 1, std::numeric_limits<int>::max()));
+        break;
+      }
+      QMOTALib::ReplaceLineWithText(
+          first, Qmstrlib::AppendStrAtPos(QMOTALib::GetLineText(first), FTextBefore, FTextAfter,
+                                          c + 1, std::numeric_limits<int>::max()));
+      for (int line = first + 1; line < last; ++line)
+        QMOTALib::ReplaceLineWithText(line,
+                                      FTextBefore + QMOTALib::GetLineText(line) + FTextAfter);
+      if (n >= 2) {
+        InsertIntoLine(last, a, FTextAfter);
+        InsertIntoLine(last, 0, FTextBefore);
+      }
+      break;
+    case ftBlock:
+      InsertIntoLine(first, c, FTextBefore);
+      if (n >= 1)
+        InsertIntoLine(last, n == 1 ? a + static_cast<int>(FTextBefore.size()) : a, FTextAfter);
+      break;
+    case ftNone:
+      break;
+  }
+
+  // Tail: each line below the line that holds the block's end, indented by c blanks.
+  const std::vector<String> tail = LinesOf(FTemplateTail);
+  const int below = after.Line + headCount + 1;
+  for (int k = 0; k < static_cast<int>(tail.size()); ++k) {
+    const int line = below + k;
+    const int pos = QMOTALib::CharPosToPos(CharPos(0, line));
+    // Past the last line (which has no line break) the position is the buffer's end, the same
+    // as the end of the line above: the tail line then starts a line of its own.
+    const bool pastEnd =
+        pos == QMOTALib::CharPosToPos(CharPos(std::numeric_limits<std::int16_t>::max(), line - 1));
+    QMOTALib::InsertTextIntoEditorAtPos(
+        pastEnd ? "\r\n" + Qmstrlib::BlankStr(c) + tail[k]
+                : Qmstrlib::BlankStr(c) + tail[k] + "\r\n",
+        pos);
+  }
+}
+
+void TQMCodeFormatExpert::InsertLineBeforeLine(int line) {
+  TOTA::GetEditView(0)->GetPosition()->GotoLine(line);
+  QMOTALib::InsertTextIntoEditor(Qmstrlib::BlankStr(100) + "\r\n");
+  QMOTALib::RefreshViews();
+}
+
+int TQMCodeFormatExpert::InsertTextAtPos(const TOTACharPos& position, const String& text) {
+  const std::vector<String> lines = LinesOf(text);
+  for (int k = 0; k < static_cast<int>(lines.size()); ++k) {
+    InsertLineBeforeLine(position.Line + k);
+    QMOTALib::InsertTextIntoEditorAtPos(
+        lines[k], QMOTALib::CharPosToPos(CharPos(position.CharIndex, position.Line + k)));
+  }
+  return static_cast<int>(lines.size());
+}
+
 TFormatToken TQMCodeFormatExpert::GetTokenType(const String& text) {
   if (SysUtils::Pos(QMCodeFormat::LinePlaceholder, text) > 0) return ftLine;
   if (SysUtils::Pos(QMCodeFormat::BlockPlaceholder, text) > 0) return ftBlock;
@@ -264,18 +409,16 @@ void TQMCodeFormatExpert::ParseText(const String& text) {
 void TQMCodeFormatExpert::SplitTemplateAt(const String& text, const String& placeholder) {
   const std::size_t at = text.find(placeholder);
   if (at == String::npos) return;
-  // The placeholder line: the line of the placeholder's first occurrence.
-  const std::size_t lineStart = text.find_last_of("\r\n", at) == String::npos
-                                    ? 0
-                                    : text.find_last_of("\r\n", at) + 1;
+  // The placeholder line: the line of the placeholder's first occurrence, which is the first
+  // line holding it.
+  const std::size_t breakBefore = at == 0 ? String::npos : text.find_last_of("\r\n", at - 1);
+  const std::size_t lineStart = breakBefore == String::npos ? 0 : breakBefore + 1;
   std::size_t lineEnd = text.find_first_of("\r\n", at);
   if (lineEnd == String::npos) lineEnd = text.size();
-  // The tail begins behind the line break that ends the placeholder line, whichever it is.
+  // The tail begins behind the line break that ends the placeholder line: CR LF, CR or LF.
   std::size_t tailStart = lineEnd;
   if (tailStart < text.size() && text[tailStart] == '\r') ++tailStart;
-  if (tailStart < text.size() && text[tailStart] == '\n' &&
-      (tailStart == lineEnd || text[lineEnd] == '\r'))
-    ++tailStart;
+  if (tailStart < text.size() && text[tailStart] == '\n') ++tailStart;
   FTemplateHead = text.substr(0, lineStart);
   FTemplateTail = text.substr(tailStart);
   FTextBefore = text.substr(lineStart, at - lineStart);

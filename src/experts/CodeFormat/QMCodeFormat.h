@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/QMExpert.h"
+#include "ota/ToolsAPI.h"
 #include "rtl/Classes.h"
 #include "rtl/Registry.h"
 #include "rtl/System.h"
@@ -138,12 +139,32 @@ class TQMCodeFormatExpert : public TCustomQMExpert,
 
   // The main action's execute handler: nothing to do.
   void OnExecute(TObject* sender);
-  // The template actions' execute handler: applies the template at the action's Tag.
+  // The template actions' execute handler: applies the template at the action's Tag to the
+  // selection of the current source editor's view 0, or to the caret's line when nothing (or
+  // only blanks) is selected. Lines of the template above its placeholder line go above the
+  // selection, lines below it below the selection (each indented to the selection's first
+  // column); the text left and right of the placeholder goes before and behind the selection
+  // (ftBlock) or around each selected line (ftLine). Every change is an edit of its own.
+  // - A selection that ends at character 0 of a later line ends at the end of the line above:
+  //   selecting whole lines wraps those lines, not the start of the line below them.
+  // - With no visible selection the caret's whole line is wrapped, where it stands (an old
+  //   hidden block's positions are not used).
+  // - A tail that would go below the buffer's last line, when that line has no line break,
+  //   starts a new line there instead of being glued to the end of the last line.
+  // A template that holds nothing but blanks and control characters changes nothing.
   void OnFormat(TObject* sender);
   // The template actions' update handler: enabled exactly while a source editor with at least
   // one view is current, the expert is active and the current file is not a form file (".dfm",
   // compared case-sensitively).
   void OnUpdate(TObject* sender);
+
+  // Two editing routines that work line by line (no command uses them). InsertLineBeforeLine
+  // moves view 0's edit position to the line and inserts there, at the caret, a line of 100
+  // blanks with its line break, then repaints the views. InsertTextAtPos puts each line k of
+  // `text` into such a new line before line position.Line + k, at character index
+  // position.CharIndex, and answers the number of lines.
+  void InsertLineBeforeLine(int line);
+  int InsertTextAtPos(const TOTACharPos& position, const String& text);
 
   // The kind of a template text: ftLine when it holds "%LineOfSelectedBlock%", else ftBlock
   // when it holds "%SelectedBlock%", else ftNone.

@@ -84,7 +84,7 @@ int TFormTmplList::FindTemplateByPrefix(const String& prefix) const {
 void TFormTmplList::lbTemplatesDrawItem(TWinControl*, int index, TRect rect,
                                         TOwnerDrawState state) {
   TCanvas* canvas = lbTemplates->GetCanvas();
-  canvas->SetBrush(lbTemplates->GetBrush());
+  canvas->GetBrush()->SetColor(lbTemplates->GetColor());
   canvas->SetFont(lbTemplates->GetFont());
   if (state.Contains(odSelected)) {
     canvas->GetBrush()->SetColor(clHighlight);

@@ -1,7 +1,12 @@
 #include "experts/SwapEquation/QMSwapEquation.h"
 
+#include "ideaccess/QMOTALib.h"
 #include "ideaccess/Qmstrlib.h"
+#include "ideaccess/dvOTA.h"
 #include "lexers/dvBCBTokenList.h"
+#include "ota/ToolsAPI.h"
+#include "rtl/Classes.h"
+#include "rtl/SysUtils.h"
 #include "vcl/ActnList.h"
 
 QM_DEFINE_CLASS(TQMSwapEquExpert)
@@ -20,6 +25,8 @@ TQMSwapEquExpert::TQMSwapEquExpert() {
   FAction->SetCaption(QMSwapEquation::ActionCaption);
   FAction->SetName(QMSwapEquation::ActionName);
   FAction->SetHint(QMSwapEquation::ActionHint);
+  FAction->SetOnExecute(TNotifyEvent(this, &TQMSwapEquExpert::OnExecute));
+  FAction->SetOnUpdate(TNotifyEvent(this, &TQMSwapEquExpert::OnUpdate));
 }
 
 String TQMSwapEquExpert::GetRegPath() {
@@ -36,6 +43,42 @@ String TQMSwapEquExpert::GetName() {
 
 String TQMSwapEquExpert::GetIconResID() {
   return QMSwapEquation::IconResID;
+}
+
+void TQMSwapEquExpert::OnUpdate(TObject* sender) {
+  auto* action = dynamic_cast<TCustomAction*>(sender);
+  if (!action) return;
+  action->SetEnabled(false);
+  if (!QMOTALib::GetCurrentSourceEditor() || TOTA::GetEditViewCount() <= 0) return;
+  action->SetEnabled(GetActive() &&
+                     SysUtils::ExtractFileExt(QMOTALib::GetCurrentFile()) != ".dfm");
+}
+
+void TQMSwapEquExpert::OnExecute(TObject*) {
+  IntfPtr<IOTAEditBlock> block = TOTA::GetEditView(0)->GetBlock();
+  TStringList lines;
+  lines.SetText(block->GetText());
+  if (SysUtils::Trim(lines.GetText()).empty()) {
+    const String result = SwapEquation(TOTA::GetLineText());
+    QMOTALib::ReplaceLineWithText(QMOTALib::GetCurrentLine(), result);
+    return;
+  }
+  // A column block's start is the column of its first character (counted from 1): its lines
+  // are rewritten from one character left of it. Other blocks: the first line from the block
+  // start, the others from their first character. SwapEquation keeps the length, so deleting
+  // as many characters as the result has removes exactly the text that was read.
+  const TOTACharPos start = TOTA::GetBlockStart();
+  const bool column = block->GetStyle() == btColumn;
+  for (int i = 0; i < lines.GetCount(); ++i) {
+    const String result = SwapEquation(lines.Get(i));
+    TOTACharPos at;
+    at.Line = start.Line + i;
+    at.CharIndex = static_cast<std::int16_t>(column ? start.CharIndex - 1
+                                                    : (i == 0 ? start.CharIndex : 0));
+    const int pos = QMOTALib::CharPosToPos(at);
+    QMOTALib::DeleteTextFromPos(pos, static_cast<int>(result.size()));
+    QMOTALib::InsertTextIntoEditorAtPos(result, pos);
+  }
 }
 
 String TQMSwapEquExpert::SwapEquation(const String& line) {
