@@ -217,7 +217,8 @@ void TFormFormat::InsertPlaceholder(const char* placeholder, const char* onceMes
     return;
   }
   QMUILib::InsertTextToMemo(memTemplate, placeholder);
-  if (memTemplate->CanFocus()) memTemplate->SetFocus();
+  // (Only a dialog that is shown can give its memo the focus.)
+  if (GetVisible() && memTemplate->CanFocus()) memTemplate->SetFocus();
   FMemoChanged = true;
 }
 
