@@ -137,7 +137,10 @@ TQMCodeFormatExpert::~TQMCodeFormatExpert() {
 
 void TQMCodeFormatExpert::ItemFreed(TComponent* component) {
   if (component == FMenuItem) FMenuItem = nullptr;
-  std::erase(FActions, static_cast<TAction*>(static_cast<TObject*>(component)));
+  // Compared as components: the one going is no longer an action by the time it is told.
+  std::erase_if(FActions, [component](TAction* action) {
+    return static_cast<TComponent*>(action) == component;
+  });
 }
 
 String TQMCodeFormatExpert::GetRegPath() {
@@ -267,10 +270,13 @@ void TQMCodeFormatExpert::ClearMenus() {
   if (FMenuItem) {
     for (int i = FMenuItem->GetCount() - 1; i >= 0; --i) {
       TMenuItem* child = FMenuItem->GetItem(i);
-      auto* action = static_cast<TAction*>(static_cast<TObject*>(child->GetAction()));
-      if (action && std::find(FActions.begin(), FActions.end(), action) != FActions.end()) {
+      TBasicAction* action = child->GetAction();
+      const auto own = std::find_if(FActions.begin(), FActions.end(), [action](TAction* a) {
+        return static_cast<TBasicAction*>(a) == action;
+      });
+      if (action && own != FActions.end()) {
         child->SetAction(nullptr);
-        delete action;
+        delete *own;
       }
       FMenuItem->Remove(child);
       delete child;
