@@ -336,17 +336,18 @@ void TQMCodeFormatExpert::OnFormat(TObject* sender) {
   const int first = start.Line + headCount;
   const int last = first + n - 1;
   switch (GetTokenType(text)) {
-    case ftLine:
+    case ftLine: {
+      // The text before at index c (at the end of a line too short to reach it), the text
+      // after at the line's end: one edit for the line.
+      auto wrap = [this, c](int line) {
+        QMOTALib::ReplaceLineWithText(
+            line, InsertAt(QMOTALib::GetLineText(line), c, FTextBefore) + FTextAfter);
+      };
       if (column) {
-        for (int line = first; line <= last; ++line)
-          QMOTALib::ReplaceLineWithText(
-              line, Qmstrlib::AppendStrAtPos(QMOTALib::GetLineText(line), FTextBefore,
-                                             FTextAfter, c + 1, std::numeric_limits<int>::max()));
+        for (int line = first; line <= last; ++line) wrap(line);
         break;
       }
-      QMOTALib::ReplaceLineWithText(
-          first, Qmstrlib::AppendStrAtPos(QMOTALib::GetLineText(first), FTextBefore, FTextAfter,
-                                          c + 1, std::numeric_limits<int>::max()));
+      wrap(first);
       for (int line = first + 1; line < last; ++line)
         QMOTALib::ReplaceLineWithText(line,
                                       FTextBefore + QMOTALib::GetLineText(line) + FTextAfter);
@@ -355,6 +356,7 @@ void TQMCodeFormatExpert::OnFormat(TObject* sender) {
         InsertIntoLine(last, 0, FTextBefore);
       }
       break;
+    }
     case ftBlock:
       InsertIntoLine(first, c, FTextBefore);
       if (n >= 1)
