@@ -6,12 +6,6 @@
 
 QM_DEFINE_CLASS(TGIFImage)
 
-// A picture loads ".gif" files as GIF images once the platform is loaded.
-namespace {
-const bool registeredFormat =
-    (TPicture::RegisterFileFormat("gif", "GIF Image", TGIFImage::StaticClass()), true);
-}  // namespace
-
 namespace {
 
 constexpr Byte ExtensionIntroducer = 0x21;

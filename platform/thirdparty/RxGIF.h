@@ -7,6 +7,9 @@
 // against the bytes, so bytes cut short or of another format raise EInvalidGraphic
 // "Invalid GIF image: <what> at byte <offset>" and leave the image as it was. The image keeps a
 // copy of the bytes (never a pointer into a resource).
+//
+// The unit does not register ".gif" with TPicture: the add-in makes its GIF images itself, and
+// the model's pictures keep to the formats the class library builds in.
 #pragma once
 
 #include "rtl/Classes.h"

@@ -150,10 +150,15 @@ TEST(GIFImage, RefusesBytesOfAnotherFormatWithAClearMessage) {
   EXPECT_THROW(gif.SetWidth(5), EInvalidGraphicOperation);
 }
 
-const std::vector<Byte> LogoBytes = TGIFBytes(120, 40).Loop(0).Frame(10).Frame(20).Frame(0).End();
-TResourceRegistration LogoResource(HInstance, {{"GIF", "Logo1", LogoBytes.data(), LogoBytes.size()}});
+// The test program carries the logo only while a test needs it.
+class Logo {
+ public:
+  const std::vector<Byte> Bytes = TGIFBytes(120, 40).Loop(0).Frame(10).Frame(20).Frame(0).End();
+  TResourceRegistration Resource{HInstance, {{"GIF", "Logo1", Bytes.data(), Bytes.size()}}};
+};
 
-TEST(GIFImage, LoadsFromAResourceAFileAndAPicture) {
+TEST(GIFImage, LoadsFromAResourceAndAStream) {
+  Logo logo;
   TGIFImage gif;
   gif.LoadFromResourceName(HInstance, "Logo1", "GIF");
   EXPECT_EQ(gif.GetCount(), 3);
@@ -164,8 +169,11 @@ TEST(GIFImage, LoadsFromAResourceAFileAndAPicture) {
 
   TTempFolder folder;
   gif.SaveToFile(folder / "logo.gif");
-  TPicture picture;
-  picture.LoadFromFile(folder / "logo.gif");
+  TGIFImage again;
+  again.LoadFromFile(folder / "logo.gif");
+  EXPECT_EQ(again.GetData(), logo.Bytes);
+  TPicture picture;  // a picture copies the image whole
+  picture.SetGraphic(&again);
   ASSERT_NE(dynamic_cast<TGIFImage*>(picture.GetGraphic()), nullptr);
   EXPECT_EQ(picture.GetWidth(), 120);
   EXPECT_EQ(static_cast<TGIFImage*>(picture.GetGraphic())->GetCount(), 3);
@@ -179,9 +187,9 @@ class Animator : public ::testing::Test {
     animator->SetOnFrameChanged([this](TObject*) {
       changes.push_back({animator->GetFrameIndex(), Windows::ClockNow() - start});
     });
-    TGIFImage logo;
-    logo.LoadFromResourceName(HInstance, "Logo1", "GIF");  // frames of 100, 200 and (none) ms
-    animator->SetImage(&logo);
+    TGIFImage image;
+    image.LoadFromResourceName(HInstance, "Logo1", "GIF");  // frames of 100, 200 and (none) ms
+    animator->SetImage(&image);
     start = Windows::ClockNow();
   }
   struct Change {
@@ -189,6 +197,7 @@ class Animator : public ::testing::Test {
     Int64 At;
     friend bool operator==(const Change&, const Change&) = default;
   };
+  Logo logo;
   std::unique_ptr<TRxGIFAnimator> animator;
   std::vector<Change> changes;
   Int64 start = 0;
