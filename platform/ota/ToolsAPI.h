@@ -163,3 +163,6 @@ using TWizardTerminateProc = void (*)();
 using TWizardInitProc = bool (*)(IBorlandIDEServices* services, TWizardRegisterProc registerProc,
                                  TWizardTerminateProc* terminate);
 inline constexpr const char* WizardEntryPoint = "INITWIZARD0001";
+
+// The rest of the API: modules, editors, views, projects, services, the designer.
+#include "ota/ToolsAPIServices.h"

@@ -867,6 +867,7 @@ TComponent* TComponent::FindComponent(const String& name) const {
 void TComponent::InsertComponent(TComponent* component) {
   if (!component) return;
   if (component->FOwner == this) return;
+  component->ValidateContainer(this);
   ValidateRename(component, String(), component->FName);
   if (component->FOwner) component->FOwner->RemoveComponent(component);
   Insert(component);

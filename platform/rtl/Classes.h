@@ -416,6 +416,10 @@ class TComponent : public TPersistent {
  protected:
   virtual void Notification(TComponent* component, TOperation operation);
   virtual void ValidateRename(TComponent* component, const String& curName, const String& newName);
+  // The check of a component about to be inserted into this one (as its owner, or as its parent
+  // control); raising refuses it. ValidateContainer asks `container` to check this component.
+  virtual void ValidateInsert(TComponent* /*component*/) {}
+  virtual void ValidateContainer(TComponent* container) { container->ValidateInsert(this); }
   virtual void ChangeName(const String& newName) { FName = newName; }
   friend class TComponentAccess;
 

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+TObject::~TObject() = default;
+
 // TObject is the root: no parent, no published entries.
 TClass TObject::StaticClass() noexcept {
   struct Tables {

@@ -73,13 +73,17 @@ struct TClassInfo {
 };
 
 // Declares the class-information members. Put it first in the class body; the matching
-// QM_DEFINE_CLASS goes into the class's .cpp file.
+// QM_DEFINE_CLASS goes into the class's .cpp file. ClassType() is the class's key function: it is
+// defined out of line with the class information, so the class's virtual table and type
+// information exist once, in the library that defines the class. (With only inline virtual
+// functions every library that creates an instance would carry a private copy, and an object
+// made by an add-in would point into the add-in's code after the add-in is unloaded.)
 #define QM_CLASS(Cls, Parent)                                                                  \
  public:                                                                                       \
   using inherited = Parent;                                                                    \
   static TClass StaticClass() noexcept;                                                        \
   static PTypeInfo ClassInfo() noexcept { return StaticClass()->TypeInfo(); }                  \
-  TClass ClassType() const noexcept override { return StaticClass(); }                         \
+  TClass ClassType() const noexcept override;                                                  \
                                                                                                \
  private:
 
@@ -88,7 +92,7 @@ class TObject {
   TObject() = default;
   TObject(const TObject&) = delete;
   TObject& operator=(const TObject&) = delete;
-  virtual ~TObject() = default;
+  virtual ~TObject();
 
   static TClass StaticClass() noexcept;
   static PTypeInfo ClassInfo() noexcept { return StaticClass()->TypeInfo(); }
@@ -427,6 +431,9 @@ class TMethod {
   // Identity of the member function (Delphi's Code), comparable with TPublishedMethod::Code.
   const unsigned char* Code() const noexcept { return FCode; }
   bool HasCode() const noexcept { return FThunk != nullptr; }
+  // The code that calls the closure (instantiated where the closure was made): tells which
+  // library a handler belongs to without touching its bound object.
+  const void* Invoker() const noexcept { return FThunk; }
   bool IsEmpty() const noexcept { return FThunk == nullptr; }
   explicit operator bool() const noexcept { return FThunk != nullptr; }
   const std::type_info& Signature() const noexcept { return *FSignature; }

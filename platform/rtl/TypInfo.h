@@ -448,4 +448,5 @@ TObject* Factory(TComponent* owner) {
                                  &::QMRtti::Factory<Cls>, &Tables::Props, &Tables::Methods,    \
                                  &Tables::Type};                                               \
     return &info;                                                                              \
-  }
+  }                                                                                            \
+  TClass Cls::ClassType() const noexcept { return StaticClass(); }

@@ -191,6 +191,7 @@ void TControl::SetParent(TWinControl* parent) {
   if (parent && (parent == this || (dynamic_cast<TWinControl*>(this) &&
                                     static_cast<TWinControl*>(this)->ContainsControl(parent))))
     throw EInvalidOperation(Controls::SControlParentSetToSelf);
+  if (parent) ValidateContainer(parent);
   if (FParent) FParent->RemoveControl(this);
   if (parent) parent->InsertControl(this);
 }
@@ -607,8 +608,14 @@ void TControl::EndDrag(bool drop) {
     bool accept = false;
     ended.Target->DragOver(source, ended.TargetPos.x, ended.TargetPos.y, dsDragLeave, accept);
   }
+  std::shared_ptr<bool> alive = FAlive;
   if (target) target->DragDrop(source, ended.TargetPos.x, ended.TargetPos.y);
-  ended.Object->EndDrag(target, target ? ended.TargetPos.x : 0, target ? ended.TargetPos.y : 0);
+  const int x = target ? ended.TargetPos.x : 0, y = target ? ended.TargetPos.y : 0;
+  // A control drag object tells its control; with a drag object of the application's own the
+  // source control is told here, so its OnEndDrag can free that object.
+  const bool toldByObject = dynamic_cast<TBaseDragControlObject*>(ended.Object) != nullptr;
+  ended.Object->EndDrag(target, x, y);
+  if (!toldByObject && *alive) DoEndDrag(target, x, y);
   if (ended.OwnsObject) delete ended.Object;
 }
 
@@ -1041,6 +1048,15 @@ void TCustomControl::FontChanged() {
   if (FCanvas) FCanvas->GetFont()->Assign(GetFont());
 }
 
+void TCustomControl::WndProc(TMessage& message) {
+  if (message.Msg == WM_PAINT) {
+    Paint();
+    message.Result = 0;
+    return;
+  }
+  inherited::WndProc(message);
+}
+
 TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner), FCanvas(new TCanvas) {
   FCanvas->GetFont()->Assign(GetFont());
 }
@@ -1125,3 +1141,12 @@ bool DragTo(TControl* target, int x, int y) {
 }
 
 }  // namespace Controls
+
+void TGraphicControl::WndProc(TMessage& message) {
+  if (message.Msg == WM_PAINT) {
+    Paint();
+    message.Result = 0;
+    return;
+  }
+  inherited::WndProc(message);
+}

@@ -547,6 +547,8 @@ class TCustomControl : public TWinControl {
   explicit TCustomControl(TComponent* owner);
   ~TCustomControl() override;
   TCanvas* GetCanvas() const noexcept { return FCanvas; }
+  // WM_PAINT reaches Paint.
+  void WndProc(TMessage& message) override;
 
  protected:
   virtual void Paint() {}
@@ -564,6 +566,8 @@ class TGraphicControl : public TControl {
   explicit TGraphicControl(TComponent* owner);
   ~TGraphicControl() override;
   TCanvas* GetCanvas() const noexcept { return FCanvas; }
+  // WM_PAINT reaches Paint.
+  void WndProc(TMessage& message) override;
 
  protected:
   virtual void Paint() {}

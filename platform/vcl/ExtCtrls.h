@@ -39,3 +39,6 @@ class TTimer : public TComponent {
   HWND FWindow = nullptr;
   bool FRunning = false;
 };
+
+// The unit's panels and bevels.
+#include "vcl/ExtPanels.h"

@@ -298,6 +298,25 @@ TEST(Controls, DragAndDrop) {
   EXPECT_EQ(log, (std::vector<String>{"over enter", "over leave", "end nil 0,0"}));
   EXPECT_EQ(Controls::DragSource(), nullptr);
 
+  // A drag object of the application's own (made in OnStartDrag and owned by it): the source is
+  // told of the end once, so its OnEndDrag can free the object.
+  log.clear();
+  TDragObject* own = nullptr;
+  source.SetOnStartDrag([&](TObject*, TDragObject*& object) { object = own = new TDragObject; });
+  source.SetOnEndDrag([&](TObject*, TObject* t, int, int) {
+    log.push_back(String("end ") + (t == &target ? "target" : "nil"));
+    delete own;
+    own = nullptr;
+  });
+  // The target sees the drag object itself as the source.
+  target.SetOnDragOver([&](TObject*, TObject* s, int, int, TDragState, bool& accept) { accept = s == own; });
+  source.BeginDrag(true);
+  EXPECT_EQ(Controls::DragObject(), own);
+  Controls::DragTo(&target, 1, 2);
+  source.EndDrag(true);
+  EXPECT_EQ(log, (std::vector<String>{"drop ? 1,2", "end target"}));
+  EXPECT_EQ(own, nullptr);
+
   log.clear();
   source.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(10, 10));
   source.Perform(WM_LBUTTONUP, 0, MakeLParam(10, 10));  // a click: the drag never started
@@ -320,3 +339,28 @@ TEST(Controls, ADragOutlivesNeitherItsSourceNorItsTarget) {
 }
 
 }  // namespace
+
+// A container checks what is put into it, as owner and as parent; refusing leaves all unchanged.
+TEST(Controls, ValidateInsertChecksOwnerAndParent) {
+  struct TPicky : public TWinControl {
+    using TWinControl::TWinControl;
+    std::vector<TComponent*> Seen;
+    bool Refuse = false;
+    void ValidateInsert(TComponent* c) override {
+      if (Refuse) throw EInvalidOperation("refused");
+      Seen.push_back(c);
+    }
+  };
+  TPicky box(nullptr);
+  TWinControl child(nullptr);
+  child.SetParent(&box);
+  box.InsertComponent(&child);
+  EXPECT_EQ(box.Seen, (std::vector<TComponent*>{&child, &child}));
+  TWinControl other(nullptr);
+  box.Refuse = true;
+  EXPECT_THROW(other.SetParent(&box), EInvalidOperation);
+  EXPECT_EQ(other.GetParent(), nullptr);
+  EXPECT_THROW(box.InsertComponent(&other), EInvalidOperation);
+  EXPECT_EQ(other.GetOwner(), nullptr);
+  box.RemoveComponent(&child);
+}

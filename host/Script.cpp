@@ -1,0 +1,895 @@
+#include "Script.h"
+
+#include "AddinLoader.h"
+#include "IDEForms.h"
+#include "IDEModel.h"
+
+#include "rtl/IniFiles.h"
+#include "rtl/Registry.h"
+#include "rtl/RegistryStore.h"
+#include "rtl/SysUtils.h"
+#include "rtl/TypInfo.h"
+#include "vcl/ActnList.h"
+#include "vcl/Controls.h"
+#include "vcl/Forms.h"
+#include "vcl/Menus.h"
+#include "win/ShellService.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+using namespace SysUtils;
+
+QM_DEFINE_CLASS(EScriptError)
+
+namespace {
+// A failed expectation or a malformed command: stops a script. Not an Exception of the class
+// library, so that nothing of the IDE's own handling takes it for one of its errors.
+struct TScriptFailure {
+  String Message;
+};
+
+// The answers of message boxes and dialogs, by name (ignoring case) and number.
+struct TAnswerName {
+  const char* Name;
+  int Value;
+};
+constexpr TAnswerName Answers[] = {
+    {"OK", IDOK},           {"Cancel", IDCANCEL},     {"Abort", IDABORT}, {"Retry", IDRETRY},
+    {"Ignore", IDIGNORE},   {"Yes", IDYES},           {"No", IDNO},       {"All", mrAll},
+    {"NoToAll", mrNoToAll}, {"YesToAll", mrYesToAll},
+};
+
+String AnswerName(int value) {
+  for (const TAnswerName& a : Answers)
+    if (a.Value == value) return a.Name;
+  return IntToStr(value);
+}
+
+String Join(const std::vector<String>& words, std::size_t from) {
+  String text;
+  for (std::size_t i = from; i < words.size(); ++i) {
+    if (i > from) text += ' ';
+    text += words[i];
+  }
+  return text;
+}
+
+String Quoted(const String& text) {
+  return "\"" + text + "\"";
+}
+
+// The registry file's form of a value (see TFileRegistryStore).
+String FormatRegText(const String& text) {
+  String out = "\"";
+  for (unsigned char ch : text) {
+    switch (ch) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (ch < 0x20 || ch == 0x7F)
+          out += "\\x" + LowerCase(IntToHex(static_cast<Integer>(ch), 2));
+        else
+          out += static_cast<char>(ch);
+    }
+  }
+  return out + "\"";
+}
+
+String FormatRegValue(const TRegValue& v) {
+  switch (v.Type) {
+    case rdString:
+      return FormatRegText(v.Data);
+    case rdExpandString:
+      return "expand:" + FormatRegText(v.Data);
+    case rdInteger:
+      return "dword:" + LowerCase(IntToHex(static_cast<Int64>(v.AsCardinal()), 8));
+    case rdBinary: {
+      String out = "hex:";
+      for (std::size_t i = 0; i < v.Data.size(); ++i) {
+        if (i) out += ',';
+        out += LowerCase(IntToHex(static_cast<Integer>(static_cast<unsigned char>(v.Data[i])), 2));
+      }
+      return out;
+    }
+    case rdUnknown:
+      break;
+  }
+  return "unknown";
+}
+
+String EnabledText(bool enabled) {
+  return enabled ? "enabled" : "disabled";
+}
+String VisibleText(bool visible) {
+  return visible ? "visible" : "hidden";
+}
+}  // namespace
+
+// ---- Word splitting -------------------------------------------------------------------------
+
+std::vector<String> Script::SplitWords(const String& line) {
+  std::vector<String> words;
+  String word;
+  bool inWord = false;
+  std::size_t i = 0;
+  const std::size_t n = line.size();
+  while (i < n) {
+    const char ch = line[i];
+    if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n') {
+      if (inWord) words.push_back(std::exchange(word, String()));
+      inWord = false;
+      ++i;
+    } else if (ch == '#' && !inWord) {
+      break;
+    } else if (ch == '\'') {
+      const std::size_t close = line.find('\'', i + 1);
+      if (close == String::npos) throw EScriptError("unterminated ' quote");
+      word.append(line, i + 1, close - i - 1);
+      inWord = true;
+      i = close + 1;
+    } else if (ch == '"') {
+      ++i;
+      bool closed = false;
+      while (i < n) {
+        const char c = line[i];
+        if (c == '"') {
+          closed = true;
+          ++i;
+          break;
+        }
+        if (c == '\\' && i + 1 < n &&
+            (line[i + 1] == '"' || line[i + 1] == '\\' || line[i + 1] == '$' ||
+             line[i + 1] == '`')) {
+          word += line[i + 1];
+          i += 2;
+        } else {
+          word += c;
+          ++i;
+        }
+      }
+      if (!closed) throw EScriptError("unterminated \" quote");
+      inWord = true;
+    } else if (ch == '\\') {
+      if (i + 1 >= n) throw EScriptError("a backslash ends the line");
+      word += line[i + 1];
+      inWord = true;
+      i += 2;
+    } else {
+      word += ch;
+      inWord = true;
+      ++i;
+    }
+  }
+  if (inWord) words.push_back(word);
+  return words;
+}
+
+std::vector<String> Script::SplitMenuPath(const String& path) {
+  std::vector<String> captions;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t bar = path.find('|', start);
+    String caption = Trim(path.substr(start, bar == String::npos ? String::npos : bar - start));
+    if (caption.empty()) throw EScriptError("empty caption in menu path \"" + path + "\"");
+    captions.push_back(caption);
+    if (bar == String::npos) break;
+    start = bar + 1;
+  }
+  return captions;
+}
+
+// ---- The runner -----------------------------------------------------------------------------
+
+struct TScriptRunner::TLineSource {
+  std::istream& In;
+  String Name;
+  bool Interactive;
+  std::ostream& Out;
+  int Line = 0;
+
+  bool Next(String& line, const char* prompt) {
+    if (Interactive) Out << prompt << std::flush;
+    if (!std::getline(In, line)) return false;
+    ++Line;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+  }
+};
+
+struct TScriptRunner::TCommand {
+  int Line = 0;
+  String Text;
+  std::vector<String> Words;
+  // The words after the command's own (after "print menu" for a print command).
+  std::size_t First = 1;
+
+  std::size_t ArgCount() const { return Words.size() - First; }
+  const String& Arg(std::size_t i) const { return Words[First + i]; }
+  String Rest() const { return Join(Words, First); }
+};
+
+struct TScriptRunner::TDialogScript {
+  String ClassName;
+  int Line = 0;
+  std::vector<TCommand> Steps;
+  std::size_t Next = 0;
+  TCustomForm* Form = nullptr;  // the form it answers, once that form showed
+  // Set once the form's modal result is set or the steps are used up: the block answers that
+  // form no more (another form of the class may come at the same address).
+  bool Done = false;
+};
+
+struct TScriptRunner::TCommandSpec {
+  const char* Name;
+  const char* Args;
+  const char* Help;
+  void (TScriptRunner::*Run)(TCommand&);
+  int MinArgs;
+  int MaxArgs;  // -1: any number
+};
+
+const TScriptRunner::TCommandSpec TScriptRunner::Commands[] = {
+    {"load", "", "load the add-in: its unit initializations, then INITWIZARD0001",
+     &TScriptRunner::CmdLoad, 0, 0},
+    {"unload", "", "call the add-in's terminate routine, then unload it (unit finalizations)",
+     &TScriptRunner::CmdUnload, 0, 0},
+    {"ini", "KEY VALUE",
+     "write KEY of section \"Quillmate\" of \"Quillmate.ini\" beside the add-in",
+     &TScriptRunner::CmdIni, 1, -1},
+    {"file", "PATH <<END",
+     "write the lines up to a line END into PATH (relative: in the home folder)",
+     &TScriptRunner::CmdFile, 2, 3},
+    {"menu", "A|B|C", "click a main-menu item by its captions, opening each parent first",
+     &TScriptRunner::CmdMenu, 1, -1},
+    {"key", "SHORTCUT", "press a shortcut (Ctrl+Alt+X): the IDE runs the action that holds it",
+     &TScriptRunner::CmdKey, 1, -1},
+    {"focus", "editor|ide",
+     "give the focus to the edit window's editor or to the IDE's main window",
+     &TScriptRunner::CmdFocus, 1, 1},
+    {"tick", "MS", "advance the clock by MS milliseconds (timers fire)", &TScriptRunner::CmdTick, 1,
+     1},
+    {"idle", "", "run one idle pass (OnIdle, action updates)", &TScriptRunner::CmdIdle, 0, 0},
+    {"answer", "OK|Cancel|Yes|No|...", "the answer to the next message box",
+     &TScriptRunner::CmdAnswer, 1, 1},
+    {"dialog", "CLASS ... end",
+     "how to answer the next modal form of CLASS: the lines up to \"end\" are its steps",
+     &TScriptRunner::CmdDialog, 1, 1},
+    {"print", "WHAT", "show state (see the print commands below)", &TScriptRunner::CmdPrint, 1, -1},
+    {"expect", "TEXT", "fail unless the last command's output contains TEXT",
+     &TScriptRunner::CmdExpect, 1, -1},
+    {"expect-not", "TEXT", "fail when the last command's output contains TEXT",
+     &TScriptRunner::CmdExpectNot, 1, -1},
+    {"help", "", "list the commands", &TScriptRunner::CmdHelp, 0, 0},
+    {"quit", "", "end the session (the IDE closes: the add-in is unloaded)",
+     &TScriptRunner::CmdQuit, 0, 0},
+};
+
+const TScriptRunner::TCommandSpec TScriptRunner::PrintCommands[] = {
+    {"menu", "[A|B|...]",
+     "the items of a main-menu item (alone: the top level): index, caption, name, shortcut, "
+     "enabled, visible",
+     &TScriptRunner::PrintMenu, 0, -1},
+    {"actions", "[LIST]",
+     "the actions of the main action list (or of the editor's action list LIST)",
+     &TScriptRunner::PrintActions, 0, 1},
+    {"registry", "KEY",
+     "the values of a registry key and its sub-keys (below HKEY_CURRENT_USER unless KEY begins "
+     "with a root key; '/' separates names as '\\' does)",
+     &TScriptRunner::PrintRegistry, 1, -1},
+    {"calls", "", "the shell and help calls recorded since the last print calls",
+     &TScriptRunner::PrintCalls, 0, 0},
+};
+
+const TScriptRunner::TCommandSpec TScriptRunner::DialogCommands[] = {
+    {"click", "NAME", "click the form's control NAME", &TScriptRunner::StepClick, 1, 1},
+    {"set", "NAME.PROP VALUE", "set a published property of the form's component NAME",
+     &TScriptRunner::StepSet, 2, -1},
+    {"tick", "MS", "advance the clock while the form is shown", &TScriptRunner::StepTick, 1, 1},
+    {"idle", "", "run one idle pass while the form is shown", &TScriptRunner::StepIdle, 0, 0},
+};
+
+namespace {
+constexpr const char* OutputHelp[] = {
+    "print menu      <index> \"<caption>\" name=<name> shortcut=\"<text>\" enabled|disabled",
+    "                visible|hidden [checked] [action=<action>] [items=<count>]",
+    "print actions   <index> \"<caption>\" name=<name> category=\"<category>\" shortcut=\"<text>\"",
+    "                enabled|disabled visible|hidden [checked] image=<index>",
+    "print registry  [ROOT\\path] then \"name\"=value lines, then the sub-keys; or no key ...",
+    "print calls     one shell or help call per line, or (no calls)",
+    "message boxes   message box \"<caption>\" [<buttons>]: <text>, then answered <button>",
+    "modal forms     modal <class> \"<caption>\" when a dialog block takes the form",
+    "IDE commands    ide: <name of the action or menu item>",
+    "exceptions      error: <message>     notes of the IDE: warning: ...",
+    "paths           the home folder is shown as <home>",
+};
+
+template <std::size_t N>
+const auto* FindSpec(const auto(&table)[N], const String& name) {
+  for (const auto& spec : table)
+    if (name == spec.Name) return &spec;
+  return static_cast<decltype(&table[0])>(nullptr);
+}
+}  // namespace
+
+String TScriptRunner::CommandHelp() {
+  std::ostringstream out;
+  auto list = [&out](const auto& table, const char* prefix) {
+    for (const auto& spec : table) {
+      String head = String(prefix) + spec.Name + (*spec.Args ? String(" ") + spec.Args : String());
+      out << "  " << head;
+      for (std::size_t i = head.size(); i < 30; ++i) out << ' ';
+      out << ' ' << spec.Help << '\n';
+    }
+  };
+  out << "Commands (one per line; words split as a shell splits them; # starts a comment):\n";
+  list(Commands, "");
+  out << "Print commands:\n";
+  list(PrintCommands, "print ");
+  out << "Steps of a dialog block:\n";
+  list(DialogCommands, "");
+  out << "Output (expect looks at the output of the last command that printed anything):\n";
+  for (const char* line : OutputHelp) out << "  " << line << '\n';
+  return out.str();
+}
+
+TScriptRunner::TScriptRunner(TIDEModel& ide, TAddinLoader& loader, String addinFile,
+                             std::ostream& out, std::ostream& err)
+    : FIDE(ide), FLoader(loader), FAddinFile(std::move(addinFile)), FOut(out), FErr(err) {
+  FIDE.SetOutput([this](const String& line) { Emit(line); });
+  QMHostHooks::Hooks().MessageBox = [this](const QMHostHooks::TMessageBoxRequest& request) {
+    return AnswerMessageBox(request);
+  };
+  QMHostHooks::Hooks().ModalStep = [this](TCustomForm* form) { return ModalStep(form); };
+}
+
+TScriptRunner::~TScriptRunner() {
+  QMHostHooks::Hooks().MessageBox = nullptr;
+  QMHostHooks::Hooks().ModalStep = nullptr;
+  FIDE.SetOutput(nullptr);
+}
+
+String TScriptRunner::Home(const String& text) const {
+  const String& home = FLoader.GetHome();
+  if (home.size() <= 1) return text;
+  return StringReplace(text, home, "<home>", {rfReplaceAll});
+}
+
+void TScriptRunner::Emit(const String& line) {
+  // A line with line breaks of its own (a message box's text) is printed as several lines.
+  String text = Home(StringReplace(line, "\r\n", "\n", {rfReplaceAll}));
+  FOut << text << '\n';
+  FCurrentOutput += text;
+  FCurrentOutput += '\n';
+}
+
+void TScriptRunner::Malformed(const String& reason) {
+  throw TScriptFailure{reason};
+}
+
+String TScriptRunner::ResolvePath(const String& path) const {
+  if (!path.empty() && path[0] == '/') return path;
+  return FLoader.GetHome() + "/" + path;
+}
+
+int TScriptRunner::Run(std::istream& in, const String& source, bool interactive) {
+  TLineSource reader{in, source, interactive, FOut};
+  FSource = &reader;
+  int status = 0;
+  String line;
+  while (!FQuit && reader.Next(line, "qmide> ")) {
+    TCommand command;
+    command.Line = reader.Line;
+    command.Text = Trim(line);
+    try {
+      try {
+        command.Words = Script::SplitWords(line);
+      } catch (EScriptError& e) {
+        Malformed(e.Message());
+      }
+      if (command.Words.empty()) continue;
+      if (!interactive) FOut << "> " << command.Text << '\n';
+      Execute(command);
+      if (!FPendingFailure.empty()) {
+        command.Line = FPendingLine;
+        Malformed(std::exchange(FPendingFailure, String()));
+      }
+    } catch (TScriptFailure& f) {
+      FOut.flush();
+      FErr << source << ':' << command.Line << ": " << f.Message << '\n';
+      if (!interactive) {
+        status = 1;
+        break;
+      }
+    }
+  }
+  FSource = nullptr;
+  return status;
+}
+
+void TScriptRunner::Execute(TCommand& command) {
+  const TCommandSpec* spec = FindSpec(Commands, command.Words[0]);
+  if (!spec) Malformed("unknown command \"" + command.Words[0] + "\" (help lists the commands)");
+  const int args = static_cast<int>(command.Words.size()) - 1;
+  if (args < spec->MinArgs || (spec->MaxArgs >= 0 && args > spec->MaxArgs))
+    Malformed(String("usage: ") + spec->Name + (*spec->Args ? String(" ") + spec->Args : String()));
+
+  FCurrentOutput.clear();
+  try {
+    (this->*spec->Run)(command);
+    Application->ProcessMessages();
+  } catch (TScriptFailure&) {
+    EndDialogs();
+    if (!FCurrentOutput.empty()) FLastOutput = FCurrentOutput;
+    throw;
+  } catch (...) {
+    FIDE.ShowCurrentException();
+  }
+  EndDialogs();
+  if (!FCurrentOutput.empty()) FLastOutput = FCurrentOutput;
+}
+
+// ---- Commands -------------------------------------------------------------------------------
+
+void TScriptRunner::CmdLoad(TCommand&) {
+  FLoader.Load(FAddinFile);
+}
+
+void TScriptRunner::CmdUnload(TCommand&) {
+  FLoader.Unload();
+}
+
+void TScriptRunner::CmdIni(TCommand& c) {
+  if (c.ArgCount() < 2) Malformed("usage: ini KEY VALUE");
+  TIniFile ini(FLoader.GetHome() + "/Quillmate.ini");
+  ini.WriteString("Quillmate", c.Arg(0), Join(c.Words, 2));
+}
+
+void TScriptRunner::CmdFile(TCommand& c) {
+  // "file PATH <<END" or "file PATH << END".
+  String terminator;
+  if (c.ArgCount() == 2 && c.Arg(1).size() > 2 && c.Arg(1).compare(0, 2, "<<") == 0)
+    terminator = c.Arg(1).substr(2);
+  else if (c.ArgCount() == 3 && c.Arg(1) == "<<")
+    terminator = c.Arg(2);
+  else
+    Malformed("usage: file PATH <<END");
+  const int start = c.Line;
+  String content;
+  String line;
+  for (;;) {
+    if (!FSource->Next(line, "> ")) {
+      c.Line = start;
+      Malformed("no line \"" + terminator + "\" ends the file's text");
+    }
+    if (line == terminator) break;
+    content += line;
+    content += '\n';
+  }
+  const String path = ResolvePath(c.Arg(0));
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) throw EFCreateError(Format(RtlConsts::SFCreateError, {path}));
+  file << content;
+  file.close();
+  if (!file) throw EWriteError(RtlConsts::SWriteError);
+}
+
+void TScriptRunner::CmdMenu(TCommand& c) {
+  std::vector<String> captions;
+  try {
+    captions = Script::SplitMenuPath(c.Rest());
+  } catch (EScriptError& e) {
+    Malformed(e.Message());
+  }
+  TMenuItem* item = FIDE.GetMainMenu()->GetItems();
+  String path;
+  for (std::size_t i = 0; i < captions.size(); ++i) {
+    TMenuItem* child = item->Find(captions[i]);
+    if (!child)
+      Malformed("no menu item \"" + captions[i] + "\"" +
+                (path.empty() ? String(" in the main menu") : " under \"" + path + "\""));
+    path += (path.empty() ? "" : "|") + captions[i];
+    if (!child->GetVisible()) Malformed("menu item \"" + path + "\" is hidden");
+    if (child->IsLine()) Malformed("menu item \"" + path + "\" is a separator");
+    if (!child->GetEnabled()) {
+      Emit("menu: \"" + path + "\" is disabled");
+      return;
+    }
+    const bool last = i + 1 == captions.size();
+    if (last) {
+      child->Click();
+      return;
+    }
+    // Opening a submenu: its item's click runs, then the actions of its items are updated,
+    // before the user can pick one. The item may be gone afterwards (freed by its handler).
+    child->Click();
+    TMenuItem* again = item->Find(captions[i]);
+    if (again != child) Malformed("menu item \"" + path + "\" went away when it was opened");
+    for (int k = 0; k < child->GetCount(); ++k) child->GetItem(k)->InitiateAction();
+    item = child;
+  }
+}
+
+void TScriptRunner::CmdKey(TCommand& c) {
+  const String text = c.Rest();
+  const TShortCut shortCut = Menus::TextToShortCut(text);
+  if (shortCut == 0) Malformed("\"" + text + "\" is no shortcut");
+  if (!FIDE.PressShortCut(shortCut))
+    Emit("key " + Menus::ShortCutToText(shortCut) + ": no action holds it");
+}
+
+void TScriptRunner::CmdFocus(TCommand& c) {
+  if (SameText(c.Arg(0), "editor"))
+    FIDE.SetEditorFocused(true);
+  else if (SameText(c.Arg(0), "ide"))
+    FIDE.SetEditorFocused(false);
+  else
+    Malformed("usage: focus editor|ide");
+}
+
+namespace {
+Int64 Milliseconds(const String& text) {
+  Int64 ms = 0;
+  if (!TryStrToInt64(text, ms) || ms < 0)
+    throw TScriptFailure{"\"" + text + "\" is no number of milliseconds"};
+  return ms;
+}
+}  // namespace
+
+void TScriptRunner::CmdTick(TCommand& c) {
+  Application->AdvanceClock(Milliseconds(c.Arg(0)));
+}
+
+void TScriptRunner::CmdIdle(TCommand&) {
+  Application->Idle();
+}
+
+void TScriptRunner::CmdAnswer(TCommand& c) {
+  for (const TAnswerName& a : Answers)
+    if (SameText(c.Arg(0), a.Name)) {
+      FAnswers.push_back(a.Value);
+      return;
+    }
+  Malformed("\"" + c.Arg(0) +
+            "\" is no answer (OK, Cancel, Yes, No, Abort, Retry, Ignore, All, "
+            "NoToAll, YesToAll)");
+}
+
+void TScriptRunner::CmdDialog(TCommand& c) {
+  auto dialog = std::make_unique<TDialogScript>();
+  dialog->ClassName = c.Arg(0);
+  dialog->Line = c.Line;
+  String line;
+  for (;;) {
+    if (!FSource->Next(line, "dialog> ")) Malformed("no \"end\" closes the dialog block");
+    TCommand step;
+    step.Line = FSource->Line;
+    step.Text = Trim(line);
+    try {
+      step.Words = Script::SplitWords(line);
+    } catch (EScriptError& e) {
+      c.Line = step.Line;
+      Malformed(e.Message());
+    }
+    if (step.Words.empty()) continue;
+    if (step.Words.size() == 1 && step.Words[0] == "end") break;
+    const TCommandSpec* spec = FindSpec(DialogCommands, step.Words[0]);
+    const int args = static_cast<int>(step.Words.size()) - 1;
+    if (!spec || args < spec->MinArgs || (spec->MaxArgs >= 0 && args > spec->MaxArgs)) {
+      c.Line = step.Line;
+      Malformed(spec ? String("usage: ") + spec->Name + " " + spec->Args
+                     : "\"" + step.Words[0] +
+                           "\" is no step of a dialog block (click, set, tick, idle, end)");
+    }
+    dialog->Steps.push_back(std::move(step));
+  }
+  FDialogs.push_back(std::move(dialog));
+}
+
+void TScriptRunner::CmdPrint(TCommand& c) {
+  const TCommandSpec* spec = FindSpec(PrintCommands, c.Words[1]);
+  if (!spec)
+    Malformed("unknown print command \"" + c.Words[1] + "\" (menu, actions, registry, calls)");
+  c.First = 2;
+  const int args = static_cast<int>(c.ArgCount());
+  if (args < spec->MinArgs || (spec->MaxArgs >= 0 && args > spec->MaxArgs))
+    Malformed(String("usage: print ") + spec->Name + " " + spec->Args);
+  (this->*spec->Run)(c);
+}
+
+void TScriptRunner::CmdExpect(TCommand& c) {
+  const String text = c.Rest();
+  if (FLastOutput.find(text) == String::npos)
+    Malformed("expect failed: \"" + text +
+              "\" is not in the output of the last command that printed");
+}
+
+void TScriptRunner::CmdExpectNot(TCommand& c) {
+  const String text = c.Rest();
+  if (FLastOutput.find(text) != String::npos)
+    Malformed("expect-not failed: \"" + text +
+              "\" is in the output of the last command that printed");
+}
+
+void TScriptRunner::CmdHelp(TCommand&) {
+  std::istringstream help(CommandHelp());
+  for (String line; std::getline(help, line);) Emit(line);
+}
+
+void TScriptRunner::CmdQuit(TCommand&) {
+  FQuit = true;
+}
+
+// ---- Print commands -------------------------------------------------------------------------
+
+void TScriptRunner::PrintMenu(TCommand& c) {
+  TMenuItem* menu = FIDE.GetMainMenu()->GetItems();
+  if (c.ArgCount() > 0) {
+    std::vector<String> captions;
+    try {
+      captions = Script::SplitMenuPath(c.Rest());
+    } catch (EScriptError& e) {
+      Malformed(e.Message());
+    }
+    std::size_t failedAt = 0;
+    menu = FIDE.FindMenuItem(captions, &failedAt);
+    if (!menu)
+      Malformed("no menu item \"" + captions[failedAt] + "\" on the path \"" + c.Rest() + "\"");
+  }
+  if (menu->GetCount() == 0) Emit("(no items)");
+  for (int i = 0; i < menu->GetCount(); ++i) {
+    TMenuItem* item = menu->GetItem(i);
+    String line = IntToStr(i) + " " + Quoted(item->GetCaption()) + " name=" + item->GetName() +
+                  " shortcut=" + Quoted(Menus::ShortCutToText(item->GetShortCut())) + " " +
+                  EnabledText(item->GetEnabled()) + " " + VisibleText(item->GetVisible());
+    if (item->GetChecked()) line += " checked";
+    if (TBasicAction* action = item->GetAction()) line += " action=" + action->GetName();
+    if (item->GetCount() > 0) line += " items=" + IntToStr(item->GetCount());
+    Emit(line);
+  }
+}
+
+void TScriptRunner::PrintActions(TCommand& c) {
+  TCustomActionList* list = FIDE.GetActionList();
+  if (c.ArgCount() > 0) {
+    TComponent* found = FIDE.GetEditorActionLists()->FindComponent(c.Arg(0));
+    list = dynamic_cast<TCustomActionList*>(found);
+    if (!list) Malformed("no editor action list \"" + c.Arg(0) + "\"");
+  }
+  if (list->GetActionCount() == 0) Emit("(no actions)");
+  for (int i = 0; i < list->GetActionCount(); ++i) {
+    TContainedAction* action = list->GetAction(i);
+    String line = IntToStr(i);
+    if (auto* a = dynamic_cast<TCustomAction*>(action)) {
+      line += " " + Quoted(a->GetCaption()) + " name=" + a->GetName() +
+              " category=" + Quoted(a->GetCategory()) +
+              " shortcut=" + Quoted(Menus::ShortCutToText(a->GetShortCut())) + " " +
+              EnabledText(a->GetEnabled()) + " " + VisibleText(a->GetVisible());
+      if (a->GetChecked()) line += " checked";
+      line += " image=" + IntToStr(a->GetImageIndex());
+    } else {
+      line += " name=" + action->GetName() + " class=" + action->ClassName() +
+              " category=" + Quoted(action->GetCategory());
+    }
+    Emit(line);
+  }
+}
+
+void TScriptRunner::PrintRegistry(TCommand& c) {
+  // '/' separates key names too, so that a path needs no quoting: "Software/Borland".
+  String path = StringReplace(c.Rest(), "/", "\\", {rfReplaceAll});
+  HKEY root = HKEY_CURRENT_USER;
+  const std::size_t slash = path.find('\\');
+  HKEY named = 0;
+  if (RegistryStore::FindRootKey(path.substr(0, slash), named)) {
+    root = named;
+    path = slash == String::npos ? String() : path.substr(slash + 1);
+  }
+  path = RegistryStore::NormalizeKeyPath(path);
+  const TRegistryStore& store = FIDE.GetRegistryStore();
+  const String rootName = RegistryStore::RootKeyName(root);
+  if (!store.KeyExists(root, path)) {
+    Emit("no key " + rootName + (path.empty() ? String() : "\\" + path));
+    return;
+  }
+  // The key, then its sub-keys depth first, each with its values in the order written.
+  std::vector<String> pending{path};
+  while (!pending.empty()) {
+    const String key = pending.back();
+    pending.pop_back();
+    Emit("[" + rootName + (key.empty() ? String() : "\\" + key) + "]");
+    std::vector<String> names;
+    store.GetValueNames(root, key, names);
+    for (const String& name : names) {
+      TRegValue value;
+      if (store.GetValue(root, key, name, value))
+        Emit(FormatRegText(name) + "=" + FormatRegValue(value));
+    }
+    std::vector<String> subKeys;
+    store.GetKeyNames(root, key, subKeys);
+    for (auto it = subKeys.rbegin(); it != subKeys.rend(); ++it)
+      pending.push_back(RegistryStore::JoinKeyPath(key, *it));
+  }
+}
+
+void TScriptRunner::PrintCalls(TCommand&) {
+  TShellService& shell = ShellService::GetShellService();
+  if (shell.GetCalls().empty()) Emit("(no calls)");
+  for (const TShellCall& call : shell.GetCalls()) Emit(call.ToString());
+  shell.ClearCalls();
+}
+
+// ---- Message boxes and modal forms ----------------------------------------------------------
+
+int TScriptRunner::AnswerMessageBox(const QMHostHooks::TMessageBoxRequest& request) {
+  String buttons;
+  for (int b : request.Buttons) buttons += (buttons.empty() ? "" : " ") + AnswerName(b);
+  Emit("message box " + Quoted(request.Caption) + " [" + buttons + "]: " + request.Text);
+  if (FAnswers.empty()) return 0;
+  const int answer = FAnswers.front();
+  FAnswers.pop_front();
+  if (std::find(request.Buttons.begin(), request.Buttons.end(), answer) == request.Buttons.end())
+    Emit("answer " + AnswerName(answer) + " is not offered");
+  else
+    Emit("answered " + AnswerName(answer));
+  return answer;
+}
+
+bool TScriptRunner::ModalStep(TCustomForm* form) {
+  auto bound = std::find_if(FDialogs.begin(), FDialogs.end(),
+                            [form](const auto& d) { return d->Form == form && !d->Done; });
+  if (bound == FDialogs.end()) {
+    bound = std::find_if(FDialogs.begin(), FDialogs.end(), [form](const auto& d) {
+      return !d->Form && SameText(d->ClassName, form->ClassName());
+    });
+    if (bound == FDialogs.end()) return false;
+    (*bound)->Form = form;
+    Emit("modal " + form->ClassName() + " " + Quoted(form->GetCaption()));
+  }
+  TDialogScript* dialog = bound->get();
+  if (dialog->Next >= dialog->Steps.size()) {
+    dialog->Done = true;
+    return false;
+  }
+  TCommand& step = dialog->Steps[dialog->Next++];
+  const TCommandSpec* spec = FindSpec(DialogCommands, step.Words[0]);
+  TCustomForm* outer = std::exchange(FDialogForm, form);
+  try {
+    (this->*spec->Run)(step);
+  } catch (TScriptFailure& f) {
+    FDialogForm = outer;
+    if (FPendingFailure.empty()) {
+      FPendingFailure = "dialog " + dialog->ClassName + ": " + f.Message;
+      FPendingLine = step.Line;
+    }
+    dialog->Next = dialog->Steps.size();
+    dialog->Done = true;
+    return false;
+  } catch (...) {
+    FDialogForm = outer;
+    throw;
+  }
+  FDialogForm = outer;
+  if (form->GetModalResult() != mrNone) dialog->Done = true;
+  return true;
+}
+
+void TScriptRunner::EndDialogs() {
+  // A modal loop ends within the command that started it: the dialogs that found their form
+  // are done when the command ends.
+  for (auto it = FDialogs.begin(); it != FDialogs.end();) {
+    TDialogScript* d = it->get();
+    if (!d->Form) {
+      ++it;
+      continue;
+    }
+    if (d->Next < d->Steps.size())
+      Emit("warning: dialog " + d->ClassName + " (line " + IntToStr(d->Line) + ") closed with " +
+           IntToStr(static_cast<int>(d->Steps.size() - d->Next)) + " steps left");
+    it = FDialogs.erase(it);
+  }
+}
+
+void TScriptRunner::StepClick(TCommand& c) {
+  const String& name = c.Arg(0);
+  auto* control = dynamic_cast<TControl*>(FDialogForm->FindComponent(name));
+  if (!control) Malformed("the form has no control \"" + name + "\"");
+  if (!control->GetVisible() || !control->GetEnabled())
+    Malformed("control \"" + name + "\" is " + (control->GetVisible() ? "disabled" : "hidden"));
+  control->Click();
+}
+
+void TScriptRunner::StepSet(TCommand& c) {
+  const String& target = c.Arg(0);
+  const std::size_t dot = target.find('.');
+  if (dot == String::npos || dot == 0 || dot + 1 == target.size())
+    Malformed("usage: set NAME.PROP VALUE");
+  const String name = target.substr(0, dot);
+  const String propName = target.substr(dot + 1);
+  const String value = Join(c.Words, 2);
+  TComponent* component =
+      SameText(name, FDialogForm->GetName()) ? FDialogForm : FDialogForm->FindComponent(name);
+  if (!component) Malformed("the form has no component \"" + name + "\"");
+  PPropInfo prop = TypInfo::GetPropInfo(component, propName);
+  if (!prop || !prop->Writable())
+    Malformed("\"" + name + "\" has no writable property \"" + propName + "\"");
+  switch (prop->Kind()) {
+    case tkString:
+    case tkLString:
+    case tkWString:
+      TypInfo::SetStrProp(component, prop, value);
+      break;
+    case tkInteger:
+    case tkInt64: {
+      Int64 n = 0;
+      if (!TryStrToInt64(value, n)) Malformed("\"" + value + "\" is no integer");
+      TypInfo::SetInt64Prop(component, prop, n);
+      break;
+    }
+    case tkChar:
+      if (value.size() != 1) Malformed("\"" + value + "\" is no character");
+      TypInfo::SetOrdProp(component, prop, static_cast<unsigned char>(value[0]));
+      break;
+    case tkEnumeration: {
+      const int ordinal = TypInfo::GetEnumValue(prop->PropType, value);
+      if (ordinal < 0) Malformed("\"" + value + "\" is no value of " + prop->PropType->Name);
+      TypInfo::SetOrdProp(component, prop, ordinal);
+      break;
+    }
+    case tkSet:
+      TypInfo::SetSetProp(component, prop, value);
+      break;
+    case tkFloat: {
+      double d = 0;
+      if (!TryStrToFloat(value, d)) Malformed("\"" + value + "\" is no number");
+      TypInfo::SetFloatProp(component, prop, d);
+      break;
+    }
+    default:
+      Malformed("property \"" + propName + "\" cannot be set from a script");
+  }
+}
+
+void TScriptRunner::StepTick(TCommand& c) {
+  Application->AdvanceClock(Milliseconds(c.Arg(0)));
+}
+
+void TScriptRunner::StepIdle(TCommand&) {
+  Application->Idle();
+}
+
+// ---- Closing --------------------------------------------------------------------------------
+
+void TScriptRunner::Shutdown() {
+  FCurrentOutput.clear();
+  if (FLoader.IsLoaded()) {
+    try {
+      FLoader.Unload();
+    } catch (...) {
+      FIDE.ShowCurrentException();
+    }
+  }
+  try {
+    FIDE.FlushRegistry();
+  } catch (...) {
+    FIDE.ShowCurrentException();
+  }
+}

@@ -1,0 +1,71 @@
+#include "core/Brandholtsource.h"
+
+#include "core/QMBuild.h"
+#include "core/QMExpert.h"
+#include "core/QMExperts.h"
+#include "ideaccess/QMOTALib.h"
+#include "ota/ToolsAPI.h"
+#include "win/Windows.h"
+
+#include <type_traits>
+
+// A build may add one unit after the add-in's own, named by QM_EXTRA_UNIT (a namespace with
+// Initialize and Finalize). Only the test variants of the library do; the deliverables add none.
+#ifdef QM_EXTRA_UNIT
+#define QM_UNIT_TEXT2(Unit) #Unit
+#define QM_UNIT_TEXT(Unit) QM_UNIT_TEXT2(Unit)
+namespace QM_EXTRA_UNIT {
+void Initialize();
+void Finalize();
+}  // namespace QM_EXTRA_UNIT
+#define QM_EXTRA_UNIT_ENTRY \
+  {QM_UNIT_TEXT(QM_EXTRA_UNIT), &QM_EXTRA_UNIT::Initialize, &QM_EXTRA_UNIT::Finalize},
+#else
+#define QM_EXTRA_UNIT_ENTRY
+#endif
+
+namespace {
+// The units that do work at load, each after the units it uses, so the expert framework comes
+// before every feature. QuillmateC6: QMExpert, QMSplash, QMDataModule, then the feature units
+// in registration order (favorites, code format, run without debugger, prefix, property
+// correction, wrap-around search, swap equation, resource compiler; object inspector, code
+// editor, form designer, version information, main window). QuillmateC5: QMExpert, QMDataModule,
+// the favorites and code format units, QMSplash, then the remaining feature units. Each list
+// holds the units this library has so far.
+[[maybe_unused]] const TUnitEntry UnitsC6[] = {{"QMExpert", &QMExpert::Initialize, &QMExpert::Finalize},
+                              QM_EXTRA_UNIT_ENTRY};
+[[maybe_unused]] const TUnitEntry UnitsC5[] = {{"QMExpert", &QMExpert::Initialize, &QMExpert::Finalize},
+                              QM_EXTRA_UNIT_ENTRY};
+
+// The list of this build; QM_EXPORT_UNITS needs an array, so the choice is made by reference.
+constexpr auto& Units = []() -> auto& {
+  if constexpr (QMBuild::IsIDE5)
+    return UnitsC5;
+  else
+    return UnitsC6;
+}
+();
+}  // namespace
+
+QM_EXPORT_UNITS(Units)
+
+namespace Brandholtsource {
+int WizardIndex = -1;
+
+void TerminateWizard() {
+  TQMOTAWizardServices::RemoveWizard(WizardIndex);
+}
+}  // namespace Brandholtsource
+
+extern "C" [[gnu::visibility("default")]] bool INITWIZARD0001(IBorlandIDEServices* services,
+                                                              TWizardRegisterProc /*registerProc*/,
+                                                              TWizardTerminateProc* terminate) {
+  BorlandIDEServices = services;
+  IntfPtr<IOTAWizard> wizard(new TQMExperts);
+  Brandholtsource::WizardIndex = TQMOTAWizardServices::AddWizard(wizard);
+  *terminate = &Brandholtsource::TerminateWizard;
+  return true;
+}
+
+static_assert(std::is_same_v<decltype(&INITWIZARD0001), TWizardInitProc>,
+              "the wizard entry has the IDE's signature");
