@@ -163,6 +163,9 @@ class THostDebugger : public TInterfacedObject, public virtual IOTADebuggerServi
   // Removes a breakpoint (BreakpointDeleted to the notifiers).
   void DeleteBreakpoint(THostBreakpoint* breakpoint);
   const std::vector<String>& GetLog() const noexcept { return FLog; }
+  const std::vector<IntfPtr<IOTADebuggerNotifier>>& GetNotifiers() const noexcept {
+    return FNotifiers;
+  }
   // Ends every process and drops every registration (the IDE closing), silently.
   void ReleaseAll();
 

@@ -232,6 +232,7 @@ class THostFormEditor : public TInterfacedObject,
   void ComponentRenamed(TComponent* component, const String& oldName, const String& newName);
   void ComponentRemoved(TComponent* component);
 
+  const std::vector<IntfPtr<IOTANotifier>>& GetNotifiers() const noexcept { return FNotifiers; }
   void ForEachFormNotifier(const std::function<void(IOTAFormNotifier&)>& visit);
   void NotifyFormActivated();
   // The module lets the form editor go: notifiers told Destroyed and released, the form freed.

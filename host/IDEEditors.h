@@ -122,6 +122,7 @@ class THostSourceEditor : public TInterfacedObject, public virtual IOTAEditBuffe
   String GetBlockText();
   bool DeleteBlock();
 
+  const std::vector<IntfPtr<IOTANotifier>>& GetNotifiers() const noexcept { return FNotifiers; }
   // Registered notifiers' IOTAEditorNotifier, in registration order (see TIDEServices).
   void ForEachEditorNotifier(const std::function<void(IOTAEditorNotifier&)>& visit);
 

@@ -680,6 +680,30 @@ void TIDEModules::FrontChanged() {
   }
 }
 
+void TIDEModules::TakeBackNotifiers(const std::function<void(const String& what)>& warn) {
+  auto takeBack = [&](const auto& slots, const String& kind, const String& file, auto remove) {
+    for (std::size_t i = 0; i < slots.size(); ++i)
+      if (slots[i]) {
+        warn(kind + " " + IntToStr(static_cast<int>(i)) + " of " + file);
+        remove(static_cast<int>(i));
+      }
+  };
+  const std::vector<IntfPtr<THostModule>> modules = FModules;
+  for (const auto& module : modules) {
+    takeBack(module->GetNotifiers(), "module notifier", module->GetFileName(),
+             [&](int i) { module->RemoveNotifier(i); });
+    for (int k = 0; k < module->GetSlotCount(); ++k) {
+      IntfPtr<IOTAEditor> editor = module->GetModuleFileEditor(k);
+      if (auto* source = dynamic_cast<THostSourceEditor*>(editor.get()))
+        takeBack(source->GetNotifiers(), "editor notifier", source->GetFileName(),
+                 [&](int i) { source->RemoveNotifier(i); });
+      else if (auto* form = dynamic_cast<THostFormEditor*>(editor.get()))
+        takeBack(form->GetNotifiers(), "form notifier", form->GetFileName(),
+                 [&](int i) { form->RemoveNotifier(i); });
+    }
+  }
+}
+
 // ---- Project desktops -----------------------------------------------------------------------
 
 bool TIDEModules::GetAutoSaveDesktop() const {

@@ -98,6 +98,10 @@ class THostModule : public TInterfacedObject, public virtual IOTAModule {
   bool GetDesignerFront() const noexcept { return FDesignerFront; }
   void SetDesignerFront(bool value) noexcept { FDesignerFront = value; }
 
+  // The notifiers by index (removed ones are null).
+  const std::vector<IntfPtr<IOTAModuleNotifier>>& GetNotifiers() const noexcept {
+    return FNotifiers;
+  }
   // Registered module notifiers in registration order (removed ones skipped).
   void ForEachNotifier(const std::function<void(IOTAModuleNotifier&)>& visit);
   // Tells the notifiers Modified (a file editor of the module changed).
@@ -200,6 +204,9 @@ class TIDEModules {
   // Reports a change of the front view or of the designer in front (ViewActivated,
   // FormActivated) when there is one.
   void FrontChanged();
+  // Releases every notifier still registered on a module or a file editor, each with a warning
+  // (what an add-in left behind when it unloads).
+  void TakeBackNotifiers(const std::function<void(const String& what)>& warn);
 
   // --- Project desktops ----------------------------------------------------------------------
   // Whether the environment option "AutoSaveDesktop" reads "-1".

@@ -361,6 +361,12 @@ std::vector<String> THostMessageServices::GetLines() {
   return lines;
 }
 
+int THostMessageServices::RemoveCustomMessages() {
+  const int before = GetCount();
+  Clear({mkCustom});
+  return before - GetCount();
+}
+
 void THostMessageServices::Clear(std::initializer_list<TKind> kinds) {
   std::vector<TMessage> kept;
   for (TMessage& m : FMessages)

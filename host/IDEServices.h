@@ -52,6 +52,9 @@ class THostModuleServices : public TInterfacedObject, public virtual IOTAModuleS
   int AddFileSystem(const IntfPtr<IOTAFileSystem>& fileSystem) override;
   void RemoveFileSystem(int index) override;
   IntfPtr<IOTAFileSystem> FindFileSystem(const String& name) override;
+  const std::vector<IntfPtr<IOTAFileSystem>>& GetFileSystems() const noexcept {
+    return FFileSystems;
+  }
 
  private:
   TIDEModules& Modules() const;
@@ -110,6 +113,8 @@ class THostMessageServices : public TInterfacedObject, public virtual IOTAMessag
   // The IDE's own messages.
   void AddMessage(TKind kind, const String& fileName, const String& text, const String& prefix,
                   int line);
+  // Removes the custom messages (an add-in's objects); how many there were.
+  int RemoveCustomMessages();
   // The lines of the message view, in order.
   std::vector<String> GetLines();
   int GetCount() const noexcept { return static_cast<int>(FMessages.size()); }

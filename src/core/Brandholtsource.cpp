@@ -34,12 +34,12 @@ namespace {
 // editor, form designer, version information, main window). QuillmateC5: QMExpert, QMDataModule,
 // the favorites and code format units, QMSplash, then the remaining feature units. Each list
 // holds the units this library has so far.
-const TUnitEntry UnitsC6[] = {
+[[maybe_unused]] const TUnitEntry UnitsC6[] = {
     {"QMExpert", &QMExpert::Initialize, &QMExpert::Finalize},
     {"QMCodeFormat", &QMCodeFormat::Initialize, &QMCodeFormat::Finalize},
     {"QMSwapEquation", &QMSwapEquation::Initialize, &QMSwapEquation::Finalize},
     QM_EXTRA_UNIT_ENTRY};
-const TUnitEntry UnitsC5[] = {
+[[maybe_unused]] const TUnitEntry UnitsC5[] = {
     {"QMExpert", &QMExpert::Initialize, &QMExpert::Finalize},
     {"QMCodeFormat", &QMCodeFormat::Initialize, &QMCodeFormat::Finalize},
     {"QMSwapEquation", &QMSwapEquation::Initialize, &QMSwapEquation::Finalize},

@@ -217,7 +217,6 @@ void TVersionInfo::Parse() {
     pos = Align4(pos + root.ValueLength);
   }
 
-  TStringTable* exposed = nullptr;
   while (pos < root.End) {
     const TNodeHeader child = ReadHeader(data, pos, root.End);
     TRootChild entry;
@@ -272,6 +271,7 @@ void TVersionInfo::Parse() {
   }
 
   // The exposed table is the last one read.
+  TStringTable* exposed = nullptr;
   for (auto it = FChildren.rbegin(); it != FChildren.rend() && !exposed; ++it)
     if (it->IsStringFileInfo && !it->Tables.empty()) exposed = &it->Tables.back();
   if (exposed) exposed->Exposed = true;
