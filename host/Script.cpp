@@ -309,8 +309,7 @@ namespace {
 constexpr const char* OutputHelp[] = {
     "print menu      <index> \"<caption>\" name=<name> shortcut=\"<text>\" enabled|disabled",
     "                visible|hidden [checked] [action=<action>] [items=<count>]",
-    "print actions   <index> \"<caption>\" name=<name> category=\"<category>\" "
-    "shortcut=\"<text>\"",
+    "print actions   <index> \"<caption>\" name=<name> category=\"<category>\" shortcut=\"<text>\"",
     "                enabled|disabled visible|hidden [checked] image=<index>",
     "print registry  [ROOT\\path] then \"name\"=value lines, then the sub-keys; or no key ...",
     "print calls     one shell or help call per line, or (no calls)",
