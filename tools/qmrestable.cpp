@@ -1,4 +1,4 @@
-// qmrestable OUTPUT.cpp INPUT.res...
+// qmrestable OUTPUT.cpp [--only TYPE | --except TYPE] INPUT.res...
 //
 // Turns compiled resource files (what a resource compiler such as llvm-rc writes) into a C++
 // source that registers every resource they hold with the module the source is linked into:
@@ -18,10 +18,13 @@
 //   the data, then padding to a multiple of 4
 //
 // all little-endian. The first entry of a file is an empty one (both identifiers 0), which is
-// skipped. Every length is checked against the bytes: a file cut short or of another format is
-// refused with a message naming the file and the offset, and no output is written.
+// skipped. With --only or --except, only the resources of that numbered type (16 for RT_VERSION,
+// say), or all but them, go into the output. Every length is checked against the bytes: a file cut
+// short or of another format is refused with a message naming the file and the offset, and no
+// output is written.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -109,7 +112,8 @@ class TResFile {
       p += 2;
       if (unit == 0) break;
       // Resource names are plain identifiers; anything else is refused rather than guessed.
-      if (unit < 0x21 || unit > 0x7E) Fail("a name holds a character other than printable ASCII", p - 2);
+      if (unit < 0x21 || unit > 0x7E)
+        Fail("a name holds a character other than printable ASCII", p - 2);
       name.Text += static_cast<char>(unit);
     }
     if (name.Text.empty()) Fail("a name is empty", p);
@@ -179,19 +183,36 @@ std::string Generate(const std::vector<std::string>& inputs, const std::vector<T
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::cerr << "usage: qmrestable OUTPUT.cpp INPUT.res...\n";
+  std::vector<std::string> args(argv + 1, argv + argc);
+  // The type filter: none, only one numbered type, or all but one.
+  enum class TFilter { All, Only, Except } filter = TFilter::All;
+  long filterType = 0;
+  if (args.size() >= 3 && (args[1] == "--only" || args[1] == "--except")) {
+    filter = args[1] == "--only" ? TFilter::Only : TFilter::Except;
+    char* end = nullptr;
+    filterType = std::strtol(args[2].c_str(), &end, 10);
+    if (args[2].empty() || *end != '\0' || filterType < 0 || filterType > 0xFFFF)
+      args.clear();
+    else
+      args.erase(args.begin() + 1, args.begin() + 3);
+  }
+  if (args.size() < 2) {
+    std::cerr << "usage: qmrestable OUTPUT.cpp [--only TYPE | --except TYPE] INPUT.res...\n";
     return 2;
   }
   try {
-    std::vector<std::string> inputs(argv + 2, argv + argc);
+    std::vector<std::string> inputs(args.begin() + 1, args.end());
     std::vector<TResource> all;
     for (const std::string& input : inputs) {
       std::vector<TResource> some = TResFile(input, ReadFile(input)).Read();
-      for (TResource& r : some) all.push_back(std::move(r));
+      for (TResource& r : some) {
+        const bool ofType = r.Type.IsNumber && r.Type.Number == filterType;
+        if ((filter == TFilter::Only && !ofType) || (filter == TFilter::Except && ofType)) continue;
+        all.push_back(std::move(r));
+      }
     }
     const std::string text = Generate(inputs, all);
-    const std::string output = argv[1];
+    const std::string output = args[0];
     const std::string temporary = output + ".tmp";
     {
       std::ofstream file(temporary, std::ios::binary | std::ios::trunc);

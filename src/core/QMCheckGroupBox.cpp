@@ -5,8 +5,7 @@
 #include "vcl/Graphics.h"
 
 QM_DEFINE_CLASS(THackCheckBox)
-QM_DEFINE_CLASS(TQMCheckGroupBox,
-                QM_PUBLISHED(TQMCheckGroupBox, Caption, GetCaption, SetCaption),
+QM_DEFINE_CLASS(TQMCheckGroupBox, QM_PUBLISHED(TQMCheckGroupBox, Caption, GetCaption, SetCaption),
                 QM_PUBLISHED_DEFAULT(TQMCheckGroupBox, Checked, GetChecked, SetChecked, true),
                 QM_PUBLISHED_DEFAULT(TQMCheckGroupBox, FrameVisible, GetFrameVisible,
                                      SetFrameVisible, true),

@@ -136,7 +136,8 @@ void TFormConfig::btnOKClick(TObject*) {
     if (isWizard) wizard->SetActive(row->GetChecked());
     IntfPtr<IQMEAction> action;
     if (Supports(expert, action)) {
-      const String text = row->GetSubItems()->GetCount() > 0 ? row->GetSubItems()->Get(0) : String();
+      const String text =
+          row->GetSubItems()->GetCount() > 0 ? row->GetSubItems()->Get(0) : String();
       const TShortCut shortCut = Menus::TextToShortCut(text);
       TAction* expertAction = action->GetAction();
       experts->GetActionManager()->UpdateShortCut(expertAction->GetName(), shortCut);

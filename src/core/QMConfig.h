@@ -104,7 +104,7 @@ struct THelpPage {
   int Context;
 };
 inline constexpr THelpPage HelpPages[] = {
-    {"MainForm", 102}, {"Editor", 101}, {"Object Inspector", 103},
+    {"MainForm", 102},     {"Editor", 101}, {"Object Inspector", 103},
     {"FormDesigner", 104}, {"Misc.", 105},
 };
 inline constexpr int ExpertsHelpContext = 5;

@@ -6,8 +6,8 @@
 QM_DEFINE_CLASS(TFormShortCut, QM_PUBLISHED_METHOD(TFormShortCut, btnOKClick))
 
 TFormShortCut::TFormShortCut(TComponent* owner) : TForm(owner) {
-  InitInheritedComponent({QM_FIELD(gbShortCut), QM_FIELD(hkHotKey), QM_FIELD(btnOK),
-                          QM_FIELD(btnCancel)});
+  InitInheritedComponent(
+      {QM_FIELD(gbShortCut), QM_FIELD(hkHotKey), QM_FIELD(btnOK), QM_FIELD(btnCancel)});
 }
 
 void TFormShortCut::SetShortCut(TShortCut shortCut) {

@@ -60,7 +60,9 @@ class QMCheckGroupBoxTest : public ::testing::Test {
     Form.reset();
     QMCheckGroupBox::Finalize();
   }
-  TControl* Child(const char* name) const { return dynamic_cast<TControl*>(Form->FindComponent(name)); }
+  TControl* Child(const char* name) const {
+    return dynamic_cast<TControl*>(Form->FindComponent(name));
+  }
   // Enabled of the box's controls, in order: Edit1, Panel1, Check1, the caption check box.
   std::vector<bool> States() const {
     return {Child("Edit1")->GetEnabled(), Child("Panel1")->GetEnabled(),

@@ -93,8 +93,8 @@ class TPageEnhancement : public TNotifierObject,
   TWizardState GetState() override { return TWizardState{wsEnabled}; }
   void LoadSettings() override {}
   void SaveSettings() override {
-    FJournal->push_back(FCaption + ".SaveSettings option=" +
-                        (Option && Option->GetChecked() ? "on" : "off"));
+    FJournal->push_back(FCaption +
+                        ".SaveSettings option=" + (Option && Option->GetChecked() ? "on" : "off"));
   }
   void Execute() override {}
   TForm* GetConfigPage(TComponent* owner) override {
@@ -185,8 +185,7 @@ class QMConfigTest : public CoreFixture {
   }
   String ReadSetting(const String& section, const String& name) {
     TRegValue value;
-    if (!Registry().GetValue(HKEY_CURRENT_USER, BaseKey() + "\\Quillmate\\" + section, name,
-                             value))
+    if (!Registry().GetValue(HKEY_CURRENT_USER, BaseKey() + "\\Quillmate\\" + section, name, value))
       return "(none)";
     return value.Data;
   }
@@ -241,8 +240,8 @@ TEST_F(QMConfigTest, TheDialogComesFromItsLayout) {
   EXPECT_TRUE(list->GetReadOnly());
   EXPECT_FALSE(list->GetHideSelection());
   ASSERT_EQ(list->GetColumns()->GetCount(), 3);
-  const std::pair<const char*, int> columns[] = {{"ExpertName", 185}, {"ShortCut", 148},
-                                                 {"Category", 123}};
+  const std::pair<const char*, int> columns[] = {
+      {"ExpertName", 185}, {"ShortCut", 148}, {"Category", 123}};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(list->GetColumn(i)->GetCaption(), columns[i].first);
     EXPECT_EQ(list->GetColumn(i)->GetWidth(), columns[i].second);
@@ -317,8 +316,8 @@ TEST_F(QMConfigTest, TheButtonsFollowTheSelectedRow) {
     bool ShortCut;
     bool Config;
   };
-  const TCase cases[] = {{-1, false, false}, {0, true, false}, {1, true, true},
-                         {2, false, true},   {3, false, false}};
+  const TCase cases[] = {
+      {-1, false, false}, {0, true, false}, {1, true, true}, {2, false, true}, {3, false, false}};
   for (const TCase& c : cases) {
     form->lvExperts->SetItemIndex(c.Row);
     form->ActionShortCut->Update();
@@ -357,8 +356,7 @@ TEST_F(QMConfigTest, OkAppliesEveryRowAndSavesEveryFeature) {
   EXPECT_EQ(Manager()->GetShortCuts()->GetValue("QMB"), "0");
   // Every tool expert saved, in row order, then every enhancement, reading its page.
   EXPECT_EQ(*Journal, (TJournal{"A.SaveSettings", "B.SaveSettings", "C.SaveSettings",
-                                "Editor.SaveSettings option=on",
-                                "Misc..SaveSettings option=off"}));
+                                "Editor.SaveSettings option=on", "Misc..SaveSettings option=off"}));
   EXPECT_EQ(ReadSetting("A", "Active"), "0");
   EXPECT_EQ(ReadSetting("A", "ShortCut"), SysUtils::IntToStr(CtrlK));
   EXPECT_EQ(ReadSetting("B", "Active"), "1");
@@ -469,10 +467,8 @@ TEST_F(QMConfigTest, TheShortCutDialogRefusesKeysWithoutModifierOrWithShiftAlone
     const char* Result;
   };
   const TCase cases[] = {
-      {'A', false, false, "Alt+A"},
-      {'A', true, false, "Alt+A"},
-      {'A', false, true, "Ctrl+A"},
-      {'A', true, true, "Shift+Ctrl+A"},
+      {'A', false, false, "Alt+A"},    {'A', true, false, "Alt+A"},
+      {'A', false, true, "Ctrl+A"},    {'A', true, true, "Shift+Ctrl+A"},
       {VK_F5, false, false, "Alt+F5"},
   };
   for (const TCase& c : cases) {
@@ -567,13 +563,14 @@ TEST_F(QMConfigTest, SwitchingAnExpertOffHidesItsMenuItemAndStaysOffAfterANewLoa
   EXPECT_TRUE(item->GetVisible());
   {
     TUser user;
-    user.On("TFormConfig", {
-                               [](TCustomForm* f) {
-                                 static_cast<TFormConfig*>(f)->lvExperts->GetItems()->GetItem(0)
-                                     ->SetChecked(false);
-                               },
-                               [](TCustomForm* f) { Control<TButton>(f, "btnOK")->Click(); },
-                           });
+    user.On(
+        "TFormConfig",
+        {
+            [](TCustomForm* f) {
+              static_cast<TFormConfig*>(f)->lvExperts->GetItems()->GetItem(0)->SetChecked(false);
+            },
+            [](TCustomForm* f) { Control<TButton>(f, "btnOK")->Click(); },
+        });
     QuillmateMenu()->Find("Configuration...")->Click();
   }
   EXPECT_FALSE(item->GetVisible());
