@@ -133,6 +133,37 @@ TEST_F(FavoritesTable, TheActiveIndexOrdersCategoriesFirstThenNamesIgnoringCase)
   EXPECT_EQ(Walk().front(), "apps");
 }
 
+// The favorites menu's walk: one level per filter, every level sharing the table's cursor; a
+// level restores the filter it found and locates its parent row again, so the caller's walk
+// goes on with the parent's next sibling.
+void WalkTree(TTinyTable* t, int parent, int depth, String& out) {
+  String saved = t->GetFilter();
+  t->SetFilter(SysUtils::Format("ParentID=%d", {parent}));
+  t->First();
+  while (!t->GetEof()) {
+    out += String(static_cast<size_t>(depth) * 2, ' ') + t->FieldByName("DisplayName")->GetAsString() + "\n";
+    WalkTree(t, t->FieldByName("ID")->GetAsInteger(), depth + 1, out);
+    t->Next();
+  }
+  t->SetFilter(saved);
+  t->Locate("ID", parent);
+}
+
+TEST_F(FavoritesTable, NestedWalksShareTheCursorThroughFilterAndLocate) {
+  table->Open();
+  int tools = Add({-1, "", "Tools", 0});
+  Add({-1, "/b.cpp", "b.cpp", 1});
+  Add({-1, "/A.cpp", "A.cpp", 1});
+  Add({tools, "/x.h", "x.h", 1});
+  int sub = Add({tools, "", "Sub", 0});
+  Add({sub, "/y.h", "y.h", 1});
+  Add({-1, "", "Empty", 0});
+  String tree;
+  WalkTree(table, -1, 0, tree);
+  EXPECT_EQ(tree, "Empty\nTools\n  Sub\n    y.h\n  x.h\nA.cpp\nb.cpp\n");
+  EXPECT_EQ(table->GetFilter(), "");
+}
+
 TEST_F(FavoritesTable, FiltersSelectRowsAndARefusedFilterChangesNothing) {
   table->Open();
   int tools = Add({-1, "", "Tools", 0});
