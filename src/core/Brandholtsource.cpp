@@ -5,6 +5,7 @@
 #include "core/QMDataModule.h"
 #include "core/QMExpert.h"
 #include "core/QMExperts.h"
+#include "core/QMSplash.h"
 #include "core/REEdit.h"
 #include "ideaccess/QMOTALib.h"
 #include "ota/ToolsAPI.h"
@@ -42,9 +43,9 @@ namespace {
 #define QM_UNIT(Unit) \
   { #Unit, &Unit::Initialize, &Unit::Finalize }
 const TUnitEntry UnitsC6[] = {QM_UNIT(QMExpert), QM_UNIT(QMCheckGroupBox), QM_UNIT(REEdit),
-                              QM_UNIT(QMDataModule), QM_EXTRA_UNIT_ENTRY};
-const TUnitEntry UnitsC5[] = {QM_UNIT(QMExpert), QM_UNIT(QMCheckGroupBox), QM_UNIT(REEdit),
-                              QM_UNIT(QMDataModule), QM_EXTRA_UNIT_ENTRY};
+                              QM_UNIT(QMSplash), QM_UNIT(QMDataModule),    QM_EXTRA_UNIT_ENTRY};
+const TUnitEntry UnitsC5[] = {QM_UNIT(QMExpert),     QM_UNIT(QMCheckGroupBox), QM_UNIT(REEdit),
+                              QM_UNIT(QMDataModule), QM_UNIT(QMSplash),        QM_EXTRA_UNIT_ENTRY};
 #undef QM_UNIT
 
 // The list of this build; QM_EXPORT_UNITS needs an array, so the choice is made by reference.

@@ -1,5 +1,6 @@
 #include "core/QMExperts.h"
 
+#include "core/QAbout.h"
 #include "core/QMBuild.h"
 #include "core/QMConfig.h"
 #include "core/QMUILib.h"
@@ -202,8 +203,10 @@ void TQMActionManager::ShowConfigForm() {
   form->ShowModal();
 }
 
-// The about box (TFormAbout) comes with its own unit; until then the command shows nothing.
-void TQMActionManager::ShowAboutForm() {}
+void TQMActionManager::ShowAboutForm() {
+  std::unique_ptr<TFormAbout> form(new TFormAbout(Application));
+  form->ShowModal();
+}
 
 void TQMActionManager::AddToolbar(const String&, const String&) {}
 
