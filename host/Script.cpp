@@ -365,6 +365,9 @@ const TScriptRunner::TCommandSpec TScriptRunner::DialogCommands[] = {
     {"select", "NAME ROW",
      "click a row of a list, a tab of a page or tab control, or pick a combo box item",
      &TScriptRunner::StepSelect, 2, 2},
+    {"type", "NAME TEXT",
+     "type TEXT into the form's control NAME as the user does (escapes as for type; \\n: Enter)",
+     &TScriptRunner::StepType, 2, -1},
     {"print", "", "show the form as print form does", &TScriptRunner::StepPrint, 0, 0},
     {"expect", "TEXT", "fail unless the last output contains TEXT", &TScriptRunner::CmdExpect, 1,
      -1},
@@ -1337,6 +1340,22 @@ void TScriptRunner::StepCheck(TCommand& c) {
     ScriptForms::Check(FDialogForm, std::vector<String>(c.Words.begin() + 1, c.Words.end()));
   } catch (EScriptError& e) {
     Malformed(e.Message());
+  }
+}
+
+void TScriptRunner::StepType(TCommand& c) {
+  const String& name = c.Arg(0);
+  auto* control = dynamic_cast<TWinControl*>(FDialogForm->FindComponent(name));
+  if (!control) Malformed("the form has no windowed control \"" + name + "\"");
+  if (!control->GetVisible() || !control->GetEnabled())
+    Malformed("control \"" + name + "\" is " + (control->GetVisible() ? "disabled" : "hidden"));
+  // One character message per byte, as the keyboard sends them; a line break is Enter.
+  const String text = TypedText(Join(c.Words, 2));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char ch = text[i];
+    if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    if (ch == '\n') ch = '\r';
+    control->Perform(WM_CHAR, static_cast<unsigned char>(ch), 0);
   }
 }
 

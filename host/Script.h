@@ -162,6 +162,7 @@ class TScriptRunner {
   void StepIdle(TCommand& c);
   void StepCheck(TCommand& c);
   void StepSelect(TCommand& c);
+  void StepType(TCommand& c);
   void StepPrint(TCommand& c);
 
   int AnswerMessageBox(const QMHostHooks::TMessageBoxRequest& request);
