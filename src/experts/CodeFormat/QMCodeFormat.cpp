@@ -172,7 +172,8 @@ void TQMCodeFormatExpert::LoadSettings() {
   count = std::min(count, names.GetCount());
   for (int i = 0; i < count; ++i) {
     auto item = std::make_unique<TFormatTemplate>();
-    item->SetDescription(ini.ReadString(section, ValueName(QMCodeFormat::DescriptionFormat, i), ""));
+    item->SetDescription(
+        ini.ReadString(section, ValueName(QMCodeFormat::DescriptionFormat, i), ""));
     item->SetTemplate(ini.ReadStringAsBin(section, ValueName(QMCodeFormat::TemplateFormat, i), ""));
     item->SetTemplateName(
         ini.ReadString(section, ValueName(QMCodeFormat::TemplateNameFormat, i), ""));
@@ -293,8 +294,7 @@ void TQMCodeFormatExpert::OnUpdate(TObject* sender) {
   if (!action) return;
   action->SetEnabled(false);
   if (!QMOTALib::GetCurrentSourceEditor() || TOTA::GetEditViewCount() <= 0) return;
-  action->SetEnabled(GetActive() &&
-                     SysUtils::ExtractFileExt(QMOTALib::GetCurrentFile()) != ".dfm");
+  action->SetEnabled(GetActive() && SysUtils::ExtractFileExt(QMOTALib::GetCurrentFile()) != ".dfm");
 }
 
 void TQMCodeFormatExpert::OnFormat(TObject* sender) {
@@ -318,8 +318,7 @@ void TQMCodeFormatExpert::OnFormat(TObject* sender) {
     column = false;
   } else if (!column && after.Line > start.Line && after.CharIndex == 0) {
     // Whole lines: the block ends at the end of its last selected line.
-    after = CharPos(static_cast<int>(QMOTALib::GetLineText(after.Line - 1).size()),
-                    after.Line - 1);
+    after = CharPos(static_cast<int>(QMOTALib::GetLineText(after.Line - 1).size()), after.Line - 1);
   }
   const int c = column ? start.CharIndex - 1 : start.CharIndex;
   const int a = column ? after.CharIndex - 1 : after.CharIndex;
@@ -349,8 +348,7 @@ void TQMCodeFormatExpert::OnFormat(TObject* sender) {
       }
       wrap(first);
       for (int line = first + 1; line < last; ++line)
-        QMOTALib::ReplaceLineWithText(line,
-                                      FTextBefore + QMOTALib::GetLineText(line) + FTextAfter);
+        QMOTALib::ReplaceLineWithText(line, FTextBefore + QMOTALib::GetLineText(line) + FTextAfter);
       if (n >= 2) {
         InsertIntoLine(last, a, FTextAfter);
         InsertIntoLine(last, 0, FTextBefore);
@@ -376,10 +374,9 @@ void TQMCodeFormatExpert::OnFormat(TObject* sender) {
     // as the end of the line above: the tail line then starts a line of its own.
     const bool pastEnd =
         pos == QMOTALib::CharPosToPos(CharPos(std::numeric_limits<std::int16_t>::max(), line - 1));
-    QMOTALib::InsertTextIntoEditorAtPos(
-        pastEnd ? "\r\n" + Qmstrlib::BlankStr(c) + tail[k]
-                : Qmstrlib::BlankStr(c) + tail[k] + "\r\n",
-        pos);
+    QMOTALib::InsertTextIntoEditorAtPos(pastEnd ? "\r\n" + Qmstrlib::BlankStr(c) + tail[k]
+                                                : Qmstrlib::BlankStr(c) + tail[k] + "\r\n",
+                                        pos);
   }
 }
 

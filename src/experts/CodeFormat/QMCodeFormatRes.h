@@ -11,6 +11,7 @@
 
 #include <cstddef>
 
+// clang-format off
 #define QM_EMBED_LAYOUT(Symbol, Path)                                                          \
   asm(".pushsection .rodata\n"                                                                 \
       ".balign 16\n"                                                                           \
@@ -22,6 +23,7 @@
       ".popsection\n");                                                                        \
   extern "C" const char Symbol[];                                                              \
   extern "C" const char Symbol##_end[]
+// clang-format on
 
 namespace QMCodeFormatRes {
 // The size of an embedded file from its two symbols.

@@ -48,16 +48,17 @@ bool Holds(const String& text, const char* part) {
 }  // namespace
 
 TFormFormat::TFormFormat(TComponent* owner) : TForm(owner) {
-  InitInheritedComponent(
-      {QM_FIELD(gbTemplates), QM_FIELD(lblTemplates), QM_FIELD(lvTemplates), QM_FIELD(btnAdd),
-       QM_FIELD(btnEdit), QM_FIELD(btnDelete), QM_FIELD(btnPreview), QM_FIELD(pcTemplate),
-       QM_FIELD(tsCodes), QM_FIELD(tbTemplate), QM_FIELD(tbBack), QM_FIELD(tbBlock),
-       QM_FIELD(tbLine), QM_FIELD(tbCursor), QM_FIELD(memTemplate), QM_FIELD(btnOK),
-       QM_FIELD(btnCancel), QM_FIELD(btnHelp), QM_FIELD(alTemplates), QM_FIELD(ActionAdd),
-       QM_FIELD(ActionEdit), QM_FIELD(ActionDelete), QM_FIELD(ActionPreview),
-       QM_FIELD(ActionBack), QM_FIELD(ActionBlock), QM_FIELD(ActionLine), QM_FIELD(ActionCursor),
-       QM_FIELD(pmTemplate), QM_FIELD(miBlock), QM_FIELD(miLine), QM_FIELD(miBack),
-       QM_FIELD(ilTemplate)});
+  InitInheritedComponent({QM_FIELD(gbTemplates),  QM_FIELD(lblTemplates),  QM_FIELD(lvTemplates),
+                          QM_FIELD(btnAdd),       QM_FIELD(btnEdit),       QM_FIELD(btnDelete),
+                          QM_FIELD(btnPreview),   QM_FIELD(pcTemplate),    QM_FIELD(tsCodes),
+                          QM_FIELD(tbTemplate),   QM_FIELD(tbBack),        QM_FIELD(tbBlock),
+                          QM_FIELD(tbLine),       QM_FIELD(tbCursor),      QM_FIELD(memTemplate),
+                          QM_FIELD(btnOK),        QM_FIELD(btnCancel),     QM_FIELD(btnHelp),
+                          QM_FIELD(alTemplates),  QM_FIELD(ActionAdd),     QM_FIELD(ActionEdit),
+                          QM_FIELD(ActionDelete), QM_FIELD(ActionPreview), QM_FIELD(ActionBack),
+                          QM_FIELD(ActionBlock),  QM_FIELD(ActionLine),    QM_FIELD(ActionCursor),
+                          QM_FIELD(pmTemplate),   QM_FIELD(miBlock),       QM_FIELD(miLine),
+                          QM_FIELD(miBack),       QM_FIELD(ilTemplate)});
 }
 
 TFormFormat::~TFormFormat() {

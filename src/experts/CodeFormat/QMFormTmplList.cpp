@@ -19,9 +19,8 @@ namespace {
 QM_EMBED_LAYOUT(qm_layout_QMFormTmplList, "experts/CodeFormat/QMFormTmplList.dfm");
 
 const TResourceRegistration Layouts(
-    HInstance,
-    {{RT_RCDATA, "TFORMTMPLLIST", qm_layout_QMFormTmplList,
-      QMCodeFormatRes::SizeOf(qm_layout_QMFormTmplList, qm_layout_QMFormTmplList_end)}});
+    HInstance, {{RT_RCDATA, "TFORMTMPLLIST", qm_layout_QMFormTmplList,
+                 QMCodeFormatRes::SizeOf(qm_layout_QMFormTmplList, qm_layout_QMFormTmplList_end)}});
 
 constexpr char Backspace = 8;
 

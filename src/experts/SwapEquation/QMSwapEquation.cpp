@@ -50,8 +50,7 @@ void TQMSwapEquExpert::OnUpdate(TObject* sender) {
   if (!action) return;
   action->SetEnabled(false);
   if (!QMOTALib::GetCurrentSourceEditor() || TOTA::GetEditViewCount() <= 0) return;
-  action->SetEnabled(GetActive() &&
-                     SysUtils::ExtractFileExt(QMOTALib::GetCurrentFile()) != ".dfm");
+  action->SetEnabled(GetActive() && SysUtils::ExtractFileExt(QMOTALib::GetCurrentFile()) != ".dfm");
 }
 
 void TQMSwapEquExpert::OnExecute(TObject*) {
@@ -73,8 +72,8 @@ void TQMSwapEquExpert::OnExecute(TObject*) {
     const String result = SwapEquation(lines.Get(i));
     TOTACharPos at;
     at.Line = start.Line + i;
-    at.CharIndex = static_cast<std::int16_t>(column ? start.CharIndex - 1
-                                                    : (i == 0 ? start.CharIndex : 0));
+    at.CharIndex =
+        static_cast<std::int16_t>(column ? start.CharIndex - 1 : (i == 0 ? start.CharIndex : 0));
     const int pos = QMOTALib::CharPosToPos(at);
     QMOTALib::DeleteTextFromPos(pos, static_cast<int>(result.size()));
     QMOTALib::InsertTextIntoEditorAtPos(result, pos);

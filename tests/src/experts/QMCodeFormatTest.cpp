@@ -100,7 +100,9 @@ class QMCodeFormatTest : public CoreFixture {
       n += ActionList()->GetAction(i)->GetName().rfind("FormatAction", 0) == 0;
     return n;
   }
-  TStringList* Table() const { return QMExperts::GlobalExperts->GetActionManager()->GetShortCuts(); }
+  TStringList* Table() const {
+    return QMExperts::GlobalExperts->GetActionManager()->GetShortCuts();
+  }
   TCustomAction* Action(const String& name) const {
     for (int i = 0; i < ActionList()->GetActionCount(); ++i)
       if (ActionList()->GetAction(i)->GetName() == name)
@@ -129,7 +131,8 @@ TEST_F(QMCodeFormatTest, ParseTextSplitsATemplateAtItsPlaceholder) {
 // ---------------------------------------------------------------------------------------------
 TEST_F(QMCodeFormatTest, TemplatesRoundTripThroughTheRegistry) {
   String big;
-  while (big.size() < 10000) big += "    line " + std::to_string(big.size()) + " of a long template\r\n";
+  while (big.size() < 10000)
+    big += "    line " + std::to_string(big.size()) + " of a long template\r\n";
   big.resize(10000);
   TQMCodeFormatExpert* saver = NewExpert();
   Add(saver, "while", "while loop", "while (x) {\r\n  %LineOfSelectedBlock%\r\n}\r\n", 32855);
@@ -285,7 +288,8 @@ TEST_F(QMCodeFormatTest, EachTemplateGetsAnItemAnActionAndAShortCutLine) {
   EXPECT_EQ(Table()->GetValue("FormatAction0"), "32855");
   EXPECT_EQ(Table()->GetValue("FormatAction1"), "16474");
   int lines = 0;
-  for (int i = 0; i < Table()->GetCount(); ++i) lines += Table()->GetName(i).rfind("Format", 0) == 0;
+  for (int i = 0; i < Table()->GetCount(); ++i)
+    lines += Table()->GetName(i).rfind("Format", 0) == 0;
   EXPECT_EQ(lines, 2);
 }
 

@@ -87,7 +87,8 @@ class QMFormFormatTest : public CoreFixture {
  protected:
   void SetUp() override {
     CoreFixture::SetUp();
-    for (const char* name : {"def", "abc"}) Templates.Add(NewTemplate(name, String(name) + " text"));
+    for (const char* name : {"def", "abc"})
+      Templates.Add(NewTemplate(name, String(name) + " text"));
     Dialog = std::make_unique<TFormFormat>(Application);
     Dialog->SetTemplates(&Templates);
   }
@@ -118,8 +119,8 @@ class QMFormFormatTest : public CoreFixture {
 
 TEST_F(QMFormFormatTest, ShowsOneRowPerTemplateInNameOrderWithTheFirstSelected) {
   EXPECT_EQ(Dialog->GetCaption(), "Code Format Templates Configuration");
-  EXPECT_EQ(Captions(), (std::vector<String>{"abc|abc description|Ctrl+A",
-                                             "def|def description|Ctrl+A"}));
+  EXPECT_EQ(Captions(),
+            (std::vector<String>{"abc|abc description|Ctrl+A", "def|def description|Ctrl+A"}));
   ASSERT_NE(Dialog->lvTemplates->GetSelected(), nullptr);
   EXPECT_EQ(Dialog->lvTemplates->GetSelected()->GetCaption(), "abc");
   EXPECT_EQ(Dialog->memTemplate->GetText(), "abc text");
@@ -349,9 +350,8 @@ TEST_F(QMFormFormatTest, ConfigureRebuildsTheSubmenuAfterOK) {
   EXPECT_EQ(QMExperts::GlobalExperts->GetActionManager()->GetShortCuts()->GetValue("FormatAction0"),
             "16454");
   TRegValue count;
-  EXPECT_FALSE(Registry().GetValue(HKEY_CURRENT_USER,
-                                   BaseKey() + "\\Quillmate\\CodeFormat\\Templates",
-                                   "TemplateCount", count));
+  EXPECT_FALSE(Registry().GetValue(
+      HKEY_CURRENT_USER, BaseKey() + "\\Quillmate\\CodeFormat\\Templates", "TemplateCount", count));
   experts.reset();
 }
 
