@@ -474,13 +474,14 @@ TFakeEditWindow* TFakeIDE::NewWindow(bool withEditor) {
 IntfPtr<TFakeModule> TFakeIDE::OpenUnit(const std::vector<std::pair<String, String>>& files,
                                         TFakeEditWindow* window) {
   IntfPtr<TFakeModule> module(new TFakeModule(files.empty() ? String() : files.front().first));
+  if (!window) window = NewWindow();
   for (const auto& [name, text] : files) {
     if (SysUtils::LowerCase(SysUtils::ExtractFileExt(name)) == ".dfm") {
       module->AddEditor(IntfPtr<IOTAEditor>(new TFakeFormEditor(name)));
       continue;
     }
     IntfPtr<TFakeSourceEditor> editor(new TFakeSourceEditor(name, text));
-    editor->AddView(window ? window : NewWindow());
+    editor->AddView(window);
     module->AddEditor(IntfPtr<IOTAEditor>(editor));
   }
   AddModule(module);
