@@ -55,6 +55,13 @@ class AccessFixture : public ::testing::Test {
   static TFakeSourceEditor* Source(const IntfPtr<TFakeModule>& module, int index = 0) {
     return dynamic_cast<TFakeSourceEditor*>(module->Editors.at(static_cast<std::size_t>(index)).get());
   }
+  // The module's source editor of that file name.
+  static TFakeSourceEditor* Source(const IntfPtr<TFakeModule>& module, const String& name) {
+    for (const IntfPtr<IOTAEditor>& editor : module->Editors)
+      if (editor && editor->GetFileName() == name)
+        return dynamic_cast<TFakeSourceEditor*>(editor.get());
+    return nullptr;
+  }
   static TFakeView* View(const IntfPtr<TFakeModule>& module) {
     return Source(module)->Views.front().get();
   }

@@ -399,10 +399,10 @@ HRESULT TFakeIDE::QueryInterface(const TGUID& iid, void** obj) {
 IntfPtr<IOTAModule> TFakeIDE::FindModule(const String& fileName) {
   for (const IntfPtr<IOTAModule>& module : Modules) {
     if (SysUtils::CompareText(module->GetFileName(), fileName) == 0) return module;
-    for (int i = 0; i < module->GetModuleFileCount(); ++i) {
-      IntfPtr<IOTAEditor> editor = module->GetModuleFileEditor(i);
-      if (editor && SysUtils::CompareText(editor->GetFileName(), fileName) == 0) return module;
-    }
+    // The IDE knows every file of its modules, whatever it reports through the module.
+    if (auto* fake = dynamic_cast<TFakeModule*>(module.get()))
+      for (const IntfPtr<IOTAEditor>& editor : fake->Editors)
+        if (editor && SysUtils::CompareText(editor->GetFileName(), fileName) == 0) return module;
   }
   return nullptr;
 }
@@ -484,6 +484,15 @@ IntfPtr<TFakeModule> TFakeIDE::OpenUnit(const std::vector<std::pair<String, Stri
     editor->AddView(window);
     module->AddEditor(IntfPtr<IOTAEditor>(editor));
   }
+#if QM_IDE_VERSION == 5
+  // That IDE keeps a unit without form as the unit, nothing, and the header, and reports two
+  // module files.
+  if (module->Editors.size() == 2 && SysUtils::LowerCase(SysUtils::ExtractFileExt(
+                                         module->Editors[1]->GetFileName())) == ".h") {
+    module->Editors.insert(module->Editors.begin() + 1, nullptr);
+    module->ReportedCount = 2;
+  }
+#endif
   AddModule(module);
   return module;
 }

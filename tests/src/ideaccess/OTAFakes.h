@@ -578,7 +578,8 @@ class TFakeIDE : public TInterfacedObject,
   // Set-up.
   void AddModule(const IntfPtr<IOTAModule>& module);
   // A module for a unit with the given files, in order; each ".dfm" file gets a form editor,
-  // every other file a source editor with one view in `window` (one new window when null).
+  // every other file a source editor with one view in `window` (one new window when null). As
+  // IDE 5, a ".cpp" unit with only its header gets that IDE's layout (see TFakeModule).
   IntfPtr<TFakeModule> OpenUnit(const std::vector<std::pair<String, String>>& files,
                                 TFakeEditWindow* window = nullptr);
   // Makes the module current and the view the top view (its window shows it).

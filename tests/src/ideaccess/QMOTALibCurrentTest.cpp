@@ -73,7 +73,7 @@ TEST_F(QMOTALibCurrent, CurrentProjectPrefersTheGroupThenTheOnlyProject) {
 }
 
 TEST_F(QMOTALibCurrent, CurrentEditorsAndAMissingFileEditor) {
-  IntfPtr<IOTAEditor> source = SourceFile("Unit1.cpp");
+  IntfPtr<IOTAEditor> source = SourceFile("Unit1.pas");
   IntfPtr<IOTAEditor> form = FormFile("Unit1.dfm");
   const struct {
     const char* Situation;
@@ -88,7 +88,8 @@ TEST_F(QMOTALibCurrent, CurrentEditorsAndAMissingFileEditor) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Situation);
-    IntfPtr<TFakeModule> module(new TFakeModule("Unit1.cpp"));
+    // A Pascal unit: two module files are a unit and its form in both IDEs.
+    IntfPtr<TFakeModule> module(new TFakeModule("Unit1.pas"));
     module->Editors = c.Files;
     Fake->Front(module, nullptr);
     EXPECT_EQ(static_cast<IOTAEditor*>(GetCurrentSourceEditor().get()), c.Source);
@@ -169,7 +170,8 @@ TEST_F(QMOTALibCurrent, SourceAndFormEditorsOfAModule) {
 }
 
 TEST_F(QMOTALibCurrent, EditActionsAndFormSource) {
-  IntfPtr<TFakeModule> unit = Fake->OpenUnit({{"Unit1.cpp", ""}, {"Unit1.dfm", ""}});
+  IntfPtr<TFakeModule> unit =
+      Fake->OpenUnit({{"Unit1.cpp", ""}, {"Unit1.dfm", ""}, {"Unit1.h", ""}});
   EXPECT_EQ(GetEditActionsFromModule(unit).get(), static_cast<IOTAEditActions*>(View(unit)));
   EXPECT_FALSE(ModuleIsShowingFormSource(unit));
   IntfPtr<TFakeModule> asText = Fake->OpenUnit({{"Unit2.dfm.txt", ""}});
@@ -181,7 +183,8 @@ TEST_F(QMOTALibCurrent, EditActionsAndFormSource) {
 }
 
 TEST_F(QMOTALibCurrent, FilesOpenInTheIDEAndTheirModules) {
-  IntfPtr<TFakeModule> unit = Fake->OpenUnit({{"/p/Unit1.cpp", ""}, {"/p/Unit1.h", ""}});
+  IntfPtr<TFakeModule> unit =
+      Fake->OpenUnit({{"/p/Unit1.cpp", ""}, {"/p/Unit1.dfm", ""}, {"/p/Unit1.h", ""}});
   IntfPtr<TFakeProject> project(new TFakeProject("/p/Project1.bpr"));
   unit->Owners.push_back(project);
   const struct {
@@ -224,7 +227,8 @@ TEST_F(QMOTALibCurrent, BaseModuleNameOfAFormTriesTheUnitThenPascal) {
 TEST_F(QMOTALibCurrent, MakeSourceVisibleShowsTheFileOrOpensIt) {
   IntfPtr<TFakeModule> unit = Fake->OpenUnit({{"/p/Unit1.cpp", ""}, {"/p/Unit1.h", ""}});
   EXPECT_TRUE(MakeSourceVisible("/p/unit1.h"));
-  EXPECT_EQ(Source(unit, 1)->ShowCount, 1);
+  EXPECT_EQ(Source(unit, "/p/Unit1.h")->ShowCount, 1);
+  EXPECT_EQ(Source(unit, "/p/Unit1.cpp")->ShowCount, 0);
   EXPECT_TRUE(Fake->Opened.empty());
 
   // A file not open: opened by the IDE, then shown.
@@ -243,7 +247,7 @@ TEST_F(QMOTALibCurrent, MakeSourceVisibleShowsTheFileOrOpensIt) {
 
   // A form: the unit's page, then the form, switched with the edit actions.
   IntfPtr<TFakeModule> withForm =
-      Fake->OpenUnit({{"/p/Unit4.cpp", ""}, {"/p/Unit4.dfm", ""}});
+      Fake->OpenUnit({{"/p/Unit4.cpp", ""}, {"/p/Unit4.dfm", ""}, {"/p/Unit4.h", ""}});
   EXPECT_TRUE(MakeSourceVisible("/p/Unit4.dfm"));
   EXPECT_EQ(View(withForm)->Actions, std::vector<String>{"ToggleFormUnit"});
   EXPECT_EQ(dynamic_cast<TFakeFormEditor*>(withForm->Editors[1].get())->ShowCount, 2);
