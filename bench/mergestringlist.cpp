@@ -41,7 +41,12 @@ void BM_MergeStringList(benchmark::State& state) {
 }
 
 // 10^4 lines merged with 10^3, around it an order of magnitude either way.
-BENCHMARK(BM_MergeStringList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_MergeStringList)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 

@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (hasName) Check(name + "=" + lines.GetValueFromIndex(i) == line, "a line is name=value");
     const int first = lines.IndexOfName(name);
     if (hasName) Check(first >= 0 && first <= i, "a name is found at or before its line");
-    if (first >= 0) Check(lines.GetValue(name) == lines.GetValueFromIndex(first), "first value wins");
+    if (first >= 0)
+      Check(lines.GetValue(name) == lines.GetValueFromIndex(first), "first value wins");
   }
 
   TStringList a, b;

@@ -49,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Check(Qmstrlib::BoolToStr(text) == (SysUtils::UpperCase(text) == "TRUE"), "BoolToStr agrees");
   bool flag = false;
-  if (SysUtils::TryStrToBool(text, flag)) Check(SysUtils::StrToBool(text) == flag, "StrToBool agrees");
+  if (SysUtils::TryStrToBool(text, flag))
+    Check(SysUtils::StrToBool(text) == flag, "StrToBool agrees");
   return 0;
 }

@@ -43,7 +43,8 @@ TState StateOf(TVersionInfo& info) {
   TState s;
   for (int i = 0; i < info.GetKeyCount(); ++i)
     s.Keys.emplace_back(info.GetKeyName(i), info.GetKeyData(i)->GetValue());
-  for (int i = 0; i < info.GetTranslationCount(); ++i) s.Translations.push_back(info.GetTranslation(i));
+  for (int i = 0; i < info.GetTranslationCount(); ++i)
+    s.Translations.push_back(info.GetTranslation(i));
   s.HasFixed = info.GetFixedFileInfo(s.Fixed);
   return s;
 }
@@ -87,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const TState before = StateOf(info);
   for (const auto& key : before.Keys)
-    Check(MessageOf([&] { info.GetKeyValue(key.first); }).empty(), "every key is found by its name");
+    Check(MessageOf([&] { info.GetKeyValue(key.first); }).empty(),
+          "every key is found by its name");
 
   std::vector<Byte> saved;
   TState reread;

@@ -23,12 +23,13 @@ qm_install_missing() {
 # Warnings are errors under CI.
 if [ -n "${CI:-}" ]; then export QM_WERROR=ON; else export QM_WERROR="${QM_WERROR:-OFF}"; fi
 
-qm_build() {  # qm_build PRESET: configure (once) and build
+qm_build() {  # qm_build PRESET [TARGET...]: configure (picks up QM_WERROR and new files), build
   local preset=$1
-  if [ ! -f "build/$preset/build.ninja" ]; then
-    cmake --preset "$preset" >/dev/null
+  shift
+  cmake --preset "$preset" >/dev/null
+  if [ $# -gt 0 ]; then
+    cmake --build --preset "$preset" --target "$@"
   else
-    cmake --preset "$preset" >/dev/null  # picks up QM_WERROR and new files
+    cmake --build --preset "$preset"
   fi
-  cmake --build --preset "$preset"
 }

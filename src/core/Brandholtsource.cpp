@@ -32,9 +32,9 @@ namespace {
 // editor, form designer, version information, main window). QuillmateC5: QMExpert, QMDataModule,
 // the favorites and code format units, QMSplash, then the remaining feature units. Each list
 // holds the units this library has so far.
-const TUnitEntry UnitsC6[] = {{"QMExpert", &QMExpert::Initialize, &QMExpert::Finalize},
+[[maybe_unused]] const TUnitEntry UnitsC6[] = {{"QMExpert", &QMExpert::Initialize, &QMExpert::Finalize},
                               QM_EXTRA_UNIT_ENTRY};
-const TUnitEntry UnitsC5[] = {{"QMExpert", &QMExpert::Initialize, &QMExpert::Finalize},
+[[maybe_unused]] const TUnitEntry UnitsC5[] = {{"QMExpert", &QMExpert::Initialize, &QMExpert::Finalize},
                               QM_EXTRA_UNIT_ENTRY};
 
 // The list of this build; QM_EXPORT_UNITS needs an array, so the choice is made by reference.

@@ -91,5 +91,7 @@ void TConsoleRedirect::Emit() {
 }
 
 namespace ConsoleRedirect {
-void Register() { Classes::RegisterClass(TConsoleRedirect::StaticClass()); }
+void Register() {
+  Classes::RegisterClass(TConsoleRedirect::StaticClass());
+}
 }  // namespace ConsoleRedirect

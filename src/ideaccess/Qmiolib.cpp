@@ -4,7 +4,6 @@
 #include "win/Windows.h"
 
 namespace Qmiolib {
-
 bool IsDirectory(const String& path) { return SysUtils::DirectoryExists(path); }
 
 bool IsCpp(const String& fileName) {
@@ -20,5 +19,4 @@ bool IsRC(const String& fileName) {
 String GetDllName() { return Windows::GetModuleFileName(HInstance); }
 
 String GetDllPath() { return SysUtils::ExtractFilePath(GetDllName()); }
-
 }  // namespace Qmiolib

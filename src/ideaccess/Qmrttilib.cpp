@@ -21,12 +21,12 @@ struct TVariantTypeName {
   const char* Name;
 };
 constexpr TVariantTypeName VariantTypeNames[] = {
-    {varEmpty, "Empty"},     {varNull, "Null"},         {varSmallint, "SmallInt"},
-    {varInteger, "Integer"}, {varSingle, "Single"},     {varDouble, "Double"},
-    {varCurrency, "Currency"}, {varDate, "Date"},       {varOleStr, "OleStr"},
-    {varDispatch, "Dispatch"}, {varError, "Error"},     {varBoolean, "Boolean"},
-    {varVariant, "Variant"}, {varUnknown, "Unknown"},   {varByte, "Byte"},
-    {varString, "String"},   {varTypeMask, "TypeMask"}, {varArray, "Array"},
+    {varEmpty, "Empty"},       {varNull, "Null"},         {varSmallint, "SmallInt"},
+    {varInteger, "Integer"},   {varSingle, "Single"},     {varDouble, "Double"},
+    {varCurrency, "Currency"}, {varDate, "Date"},         {varOleStr, "OleStr"},
+    {varDispatch, "Dispatch"}, {varError, "Error"},       {varBoolean, "Boolean"},
+    {varVariant, "Variant"},   {varUnknown, "Unknown"},   {varByte, "Byte"},
+    {varString, "String"},     {varTypeMask, "TypeMask"}, {varArray, "Array"},
     {varByRef, "ByRef"},
 };
 
@@ -67,7 +67,8 @@ void CopyProperties(TObject* source, TObject* destination, TCopyChain& chain) {
     if (prop->Kind() == tkClass) {
       CopyObjectProperty(source, destination, prop, chain);
     } else if (prop->Writable()) {
-      TypInfo::SetPropValue(destination, prop->Name, TypInfo::GetPropValue(source, prop->Name, true));
+      TypInfo::SetPropValue(destination, prop->Name,
+                            TypInfo::GetPropValue(source, prop->Name, true));
     }
   }
   chain.pop_back();
@@ -84,7 +85,8 @@ void CloneObjectList(TObjectList* source, TObjectList* destination) {
       TObject* item = source->GetItem(i);
       if (!item) throw Exception(SNilObject);
       std::unique_ptr<TObject> copy(item->ClassType()->NewInstance(nullptr));
-      if (!copy) throw EInvalidOperation(String("Cannot create an instance of ") + item->ClassName());
+      if (!copy)
+        throw EInvalidOperation(String("Cannot create an instance of ") + item->ClassName());
       CloneObject(item, copy.get());
       copies.push_back(std::move(copy));
     }

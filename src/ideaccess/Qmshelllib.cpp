@@ -1,12 +1,12 @@
 #include "ideaccess/Qmshelllib.h"
 
 #include "rtl/SysUtils.h"
-#include "win/ComObj.h"
-#include "win/Shell32_TLB.h"
-#include "win/ShellApi.h"
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 #include "vcl/ImgList.h"
+#include "win/ComObj.h"
+#include "win/Shell32_TLB.h"
+#include "win/ShellApi.h"
 
 #include <memory>
 
@@ -78,7 +78,8 @@ TIcon* GetFileAssocIcon(const String& fileName) {
   auto icon = std::make_unique<TIcon>();
   String path = fileName;  // the shell may write the icon's own file back into this copy
   WORD index = 0;
-  if (HICON handle = ShellApi::ExtractAssociatedIcon(HInstance, path, index)) icon->SetHandle(handle);
+  if (HICON handle = ShellApi::ExtractAssociatedIcon(HInstance, path, index))
+    icon->SetHandle(handle);
   return icon.release();
 }
 

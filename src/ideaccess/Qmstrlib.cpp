@@ -36,6 +36,8 @@ int LeadingBlanks(std::string_view s) {
 
 // The folder marker that a cut puts in place of the folders it removed.
 constexpr std::string_view FolderMarker = ".../";
+// A folder part that is the marker alone, after the root.
+constexpr std::string_view RootFolderMarker = "/.../";
 
 // A name as a key: folded to lower case (A to Z) unless the list compares case-sensitively.
 String NameKey(std::string_view name, bool caseSensitive) {
@@ -59,7 +61,9 @@ bool ComparesCaseSensitively(TStrings* list) {
 }
 }  // namespace
 
-bool SameString(const String& a, const String& b) { return SysUtils::SameText(a, b); }
+bool SameString(const String& a, const String& b) {
+  return SysUtils::SameText(a, b);
+}
 
 bool HasPrefix(const String& prefix, const String& text) {
   if (prefix.empty() || prefix.size() > text.size()) return false;
@@ -76,11 +80,17 @@ bool IsFloat(const String& text) {
   return SysUtils::TextToFloat(text, value) && text.find('.') != String::npos;
 }
 
-bool BoolToStr(const String& text) { return SysUtils::UpperCase(text) == "TRUE"; }
+bool BoolToStr(const String& text) {
+  return SysUtils::UpperCase(text) == "TRUE";
+}
 
-int LineCount(const String& text) { return static_cast<int>(SplitLines(text).size()); }
+int LineCount(const String& text) {
+  return static_cast<int>(SplitLines(text).size());
+}
 
-int LeftSpaceCount(const String& text) { return LeadingBlanks(text); }
+int LeftSpaceCount(const String& text) {
+  return LeadingBlanks(text);
+}
 
 int MostLeftSpaceCount(const String& text) {
   std::vector<std::string_view> lines = SplitLines(text);
@@ -90,7 +100,9 @@ int MostLeftSpaceCount(const String& text) {
   return least;
 }
 
-String BlankStr(int count) { return count > 0 ? String(static_cast<std::size_t>(count), ' ') : String(); }
+String BlankStr(int count) {
+  return count > 0 ? String(static_cast<std::size_t>(count), ' ') : String();
+}
 
 String RemoveStr(const String& text, const String& part) {
   return SysUtils::StringReplace(text, part, String(), {rfReplaceAll, rfIgnoreCase});
@@ -114,7 +126,8 @@ String SwapString(const String& s, int p1, int p2, int p3, int p4) {
   auto part = [&](int from, int to) {  // characters from .. to - 1
     return s.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from));
   };
-  return part(1, p1) + part(p3, p4) + part(p2, p3) + part(p1, p2) + s.substr(static_cast<std::size_t>(p4 - 1));
+  return part(1, p1) + part(p3, p4) + part(p2, p3) + part(p1, p2) +
+         s.substr(static_cast<std::size_t>(p4 - 1));
 }
 
 String GetLineOfText(const String& text, int first, int last) {
@@ -238,10 +251,9 @@ String MinimizeName(const String& fileName, TCanvas* canvas, int maxWidth) {
   }
   // Each cut after the first takes a folder away, so the loop ends.
   String result = fileName;
-  const String rootMarker = "/" + String(FolderMarker);
   while (!drive.empty() || !folder.empty()) {
     if (canvas->TextWidth(result) <= maxWidth) break;
-    if (folder == rootMarker) {
+    if (folder == RootFolderMarker) {
       drive.clear();
       folder = FolderMarker;
     } else if (folder.empty()) {

@@ -16,8 +16,9 @@ namespace Qmstrlib {
 bool SameString(const String& a, const String& b);
 // True when `text` begins with `prefix`, both lower-cased (A to Z); an empty prefix gives false.
 bool HasPrefix(const String& prefix, const String& text);
-// True when the text holds no "." and converts completely to a 32-bit signed integer: leading
-// blanks, an optional sign, decimal digits or "$" and hexadecimal digits, nothing after them.
+// True when the text holds no "." and converts completely to a 32-bit signed integer as
+// SysUtils::StrToInt reads it: leading blanks, an optional sign, decimal digits or "$" (or "0x")
+// and hexadecimal digits, nothing after them.
 bool IsInt(const String& text);
 // True when the text converts completely to a floating-point number (SysUtils::TextToFloat, with
 // the decimal separator in force) and holds a "."; so under a separator other than "." no text
@@ -36,8 +37,9 @@ int LeftSpaceCount(const String& text);
 // empty text.
 int MostLeftSpaceCount(const String& text);
 
-// ---- Building texts ------------------------------------------------------------------------------
-// `count` blanks; "" for a count of 0 or less.
+// ---- Building texts
+// ------------------------------------------------------------------------------ `count` blanks; ""
+// for a count of 0 or less.
 String BlankStr(int count);
 // The text with every occurrence of `part` removed, ignoring case; unchanged for an empty part.
 String RemoveStr(const String& text, const String& part);

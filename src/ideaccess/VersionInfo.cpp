@@ -28,11 +28,17 @@ constexpr std::u16string_view VarFileInfoKey = u"VarFileInfo";
 
 // Raised inside the parse only; GetInfo turns every failure into false.
 struct TInvalidBlock {};
-[[noreturn]] void Invalid() { throw TInvalidBlock{}; }
+[[noreturn]] void Invalid() {
+  throw TInvalidBlock{};
+}
 
-constexpr std::size_t Align4(std::size_t offset) { return (offset + 3) & ~std::size_t{3}; }
+constexpr std::size_t Align4(std::size_t offset) {
+  return (offset + 3) & ~std::size_t{3};
+}
 
-Word Read16(const Byte* p) { return static_cast<Word>(p[0] | (p[1] << 8)); }
+Word Read16(const Byte* p) {
+  return static_cast<Word>(p[0] | (p[1] << 8));
+}
 DWORD Read32(const Byte* p) {
   return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
          (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
@@ -157,7 +163,8 @@ struct TVersionInfo::TRootChild {
   std::vector<TStringTable> Tables;
 };
 
-TVersionInfo::TVersionInfo(HINSTANCE module) : FModule(module), FKeys(std::make_unique<TStringList>()) {
+TVersionInfo::TVersionInfo(HINSTANCE module)
+    : FModule(module), FKeys(std::make_unique<TStringList>()) {
   HRSRC resource = Windows::FindResource(module, MAKEINTRESOURCE(1), RT_VERSION);
   if (resource) FResource = Windows::LoadResource(module, resource);
   const void* data = FResource ? Windows::LockResource(FResource) : nullptr;
@@ -167,7 +174,8 @@ TVersionInfo::TVersionInfo(HINSTANCE module) : FModule(module), FKeys(std::make_
 }
 
 TVersionInfo::TVersionInfo(const void* block, std::size_t size)
-    : FBuffer(static_cast<const Byte*>(block)), FSize(block ? size : 0),
+    : FBuffer(static_cast<const Byte*>(block)),
+      FSize(block ? size : 0),
       FKeys(std::make_unique<TStringList>()) {}
 
 TVersionInfo::~TVersionInfo() {
@@ -209,7 +217,6 @@ void TVersionInfo::Parse() {
     pos = Align4(pos + root.ValueLength);
   }
 
-  TStringTable* exposed = nullptr;
   while (pos < root.End) {
     const TNodeHeader child = ReadHeader(data, pos, root.End);
     TRootChild entry;
@@ -218,14 +225,14 @@ void TVersionInfo::Parse() {
     entry.Type = child.Type;
     if (child.Key == StringFileInfoKey) {
       entry.IsStringFileInfo = true;
-      for (std::size_t t = child.Content; t < child.End; ) {
+      for (std::size_t t = child.Content; t < child.End;) {
         const TNodeHeader table = ReadHeader(data, t, child.End);
         Integer language = 0, codePage = 0;
         ParseTableKey(table.Key, language, codePage);
         // Only the last table's keys remain.
         for (int i = 0; i < FKeys->GetCount(); ++i) delete FKeys->GetObject(i);
         FKeys->Clear();
-        for (std::size_t s = table.Content; s < table.End; ) {
+        for (std::size_t s = table.Content; s < table.End;) {
           const TNodeHeader str = ReadHeader(data, s, table.End);
           std::u16string value;
           if (str.ValueLength != 0) {
@@ -238,7 +245,8 @@ void TVersionInfo::Parse() {
               value.push_back(unit);
             }
           }
-          auto valueObject = std::make_unique<TVersionStringValue>(ToUtf8(value), language, codePage);
+          auto valueObject =
+              std::make_unique<TVersionStringValue>(ToUtf8(value), language, codePage);
           FKeys->AddObject(ToUtf8(str.Key), valueObject.get());
           valueObject.release();
           s = Align4(str.End);
@@ -250,7 +258,7 @@ void TVersionInfo::Parse() {
         t = Align4(table.End);
       }
     } else if (child.Key == VarFileInfoKey) {
-      for (std::size_t v = child.Content; v < child.End; ) {
+      for (std::size_t v = child.Content; v < child.End;) {
         const TNodeHeader var = ReadHeader(data, v, child.End);
         FTranslations.clear();  // only the last Var's values remain
         for (std::size_t at = var.Content; var.End - at >= 4; at += 4)
@@ -263,6 +271,7 @@ void TVersionInfo::Parse() {
   }
 
   // The exposed table is the last one read.
+  TStringTable* exposed = nullptr;
   for (auto it = FChildren.rbegin(); it != FChildren.rend() && !exposed; ++it)
     if (it->IsStringFileInfo && !it->Tables.empty()) exposed = &it->Tables.back();
   if (exposed) exposed->Exposed = true;
@@ -272,7 +281,9 @@ void TVersionInfo::CheckIndex(int i, int count) {
   if (i < 0 || i >= count) throw ERangeError(RtlConsts::SRangeError);
 }
 
-int TVersionInfo::GetKeyCount() { return GetInfo() ? FKeys->GetCount() : 0; }
+int TVersionInfo::GetKeyCount() {
+  return GetInfo() ? FKeys->GetCount() : 0;
+}
 
 String TVersionInfo::GetKeyName(int i) {
   CheckIndex(i, GetKeyCount());
@@ -332,8 +343,7 @@ DWORD TVersionInfo::GetTranslation(int i) {
 void TVersionInfo::SaveToStream(TStream* stream) {
   if (!GetInfo()) throw Exception(SInvalidResource);
   TBlockWriter w;
-  const std::size_t root =
-      w.Header(static_cast<Word>(FFixedInfo.size()), 0, RootKey);
+  const std::size_t root = w.Header(static_cast<Word>(FFixedInfo.size()), 0, RootKey);
   w.PutBytes(FFixedInfo.data(), FFixedInfo.size());
 
   auto writeTable = [&](std::u16string_view key, Word type) {
@@ -342,9 +352,8 @@ void TVersionInfo::SaveToStream(TStream* stream) {
       std::u16string value =
           Windows::Utf8ToUtf16(static_cast<TVersionStringValue*>(FKeys->GetObject(i))->GetValue());
       const std::size_t units = value.size() + 1;
-      const std::size_t str =
-          w.Header(static_cast<Word>(std::min<std::size_t>(units, 0xFFFF)), 1,
-                   Windows::Utf8ToUtf16(FKeys->Get(i)));
+      const std::size_t str = w.Header(static_cast<Word>(std::min<std::size_t>(units, 0xFFFF)), 1,
+                                       Windows::Utf8ToUtf16(FKeys->Get(i)));
       w.PutText(value);
       w.Close(str);
     }

@@ -135,7 +135,7 @@ class TVersionInfo : public TObject {
   bool FParsed = false;
   // The block's layout as read, for writing it back.
   std::vector<TRootChild> FChildren;
-  std::u16string FTableKey;   // the exposed table's key, as read
-  Word FTableType = 0;        // and its wType
-  bool FHasTable = false;     // whether the block had a string table at all
+  std::u16string FTableKey;  // the exposed table's key, as read
+  Word FTableType = 0;       // and its wType
+  bool FHasTable = false;    // whether the block had a string table at all
 };

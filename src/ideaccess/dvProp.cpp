@@ -26,17 +26,19 @@ bool Begin(const TObject* object, PPropInfo prop, TStringList* list) {
   return true;
 }
 
-String Numbered(Int64 i, const String& name) { return SysUtils::IntToStr(i) + " " + name; }
+String Numbered(Int64 i, const String& name) {
+  return SysUtils::IntToStr(i) + " " + name;
+}
 
 using TDescriptionWriter = void (*)(TObject*, PPropInfo, TStringList*);
 // By type kind, in the order of TTypeKind.
 constexpr TDescriptionWriter DescriptionWriters[TypeKindCount] = {
-    &TdProp::procTkUnknown,   &TdProp::procTkInteger,  &TdProp::procTkChar,
-    &TdProp::procTkEnumeration, &TdProp::procTkFloat,  &TdProp::procTkString,
-    &TdProp::procTkSet,       &TdProp::procTkClass,    &TdProp::procTkMethod,
-    &TdProp::procTkWChar,     &TdProp::procTkLString,  &TdProp::procTkWString,
-    &TdProp::procTkVariant,   &TdProp::procTkArray,    &TdProp::procTkRecord,
-    &TdProp::procTkInterface, &TdProp::procTkInt64,    &TdProp::procTkDynArray,
+    &TdProp::procTkUnknown,     &TdProp::procTkInteger, &TdProp::procTkChar,
+    &TdProp::procTkEnumeration, &TdProp::procTkFloat,   &TdProp::procTkString,
+    &TdProp::procTkSet,         &TdProp::procTkClass,   &TdProp::procTkMethod,
+    &TdProp::procTkWChar,       &TdProp::procTkLString, &TdProp::procTkWString,
+    &TdProp::procTkVariant,     &TdProp::procTkArray,   &TdProp::procTkRecord,
+    &TdProp::procTkInterface,   &TdProp::procTkInt64,   &TdProp::procTkDynArray,
 };
 }  // namespace
 
@@ -144,7 +146,8 @@ void TdProp::procTkEnumeration(TObject* object, PPropInfo prop, TStringList* lis
   if (!base || base->Kind != tkEnumeration) return;
   const TTypeData& d = base->Data;
   for (Int64 i = 0; i <= d.MaxValue - d.MinValue; ++i)
-    list->Add("    Enums: " + Numbered(i, TypInfo::GetEnumName(base, static_cast<int>(d.MinValue + i))));
+    list->Add("    Enums: " +
+              Numbered(i, TypInfo::GetEnumName(base, static_cast<int>(d.MinValue + i))));
 }
 
 void TdProp::procTkFloat(TObject* object, PPropInfo prop, TStringList* list) {

@@ -37,9 +37,9 @@ class TRecorder : public TObject {
 // Reaches the line cutting directly, to feed it chosen chunks.
 class TChunkFeeder : public TConsoleRedirect {
  public:
-  using TConsoleRedirect::TConsoleRedirect;
   using TConsoleRedirect::Feed;
   using TConsoleRedirect::Flush;
+  using TConsoleRedirect::TConsoleRedirect;
 };
 
 std::vector<String> RunLines(const String& commandLine, bool* started = nullptr) {
@@ -55,7 +55,9 @@ std::vector<String> RunLines(const String& commandLine, bool* started = nullptr)
   return recorder.Lines;
 }
 
-String Quoted(const String& path) { return "\"" + path + "\""; }
+String Quoted(const String& path) {
+  return "\"" + path + "\"";
+}
 
 // True when this process has no child left, running or unreaped.
 bool NoChildLeft() {
@@ -203,7 +205,8 @@ TEST(ConsoleRedirect, ACarriageReturnAndItsLineFeedInTwoChunksMakeOneBreak) {
     close(fd);
   };
   runner.SetOnOutput(TConsoleOutputEvent(&recorder, &TRecorder::Output));
-  runner.SetCommandLine(Quoted(Child) + " openfifo=" + Quoted(fifo) + " out=a\\r waitfifo out=\\nb\\r\\n");
+  runner.SetCommandLine(Quoted(Child) + " openfifo=" + Quoted(fifo) +
+                        " out=a\\r waitfifo out=\\nb\\r\\n");
   EXPECT_TRUE(runner.Execute());
   EXPECT_EQ(recorder.Lines, (std::vector<String>{"a", "b"}));
 }

@@ -17,9 +17,9 @@ TEST(Qmiolib, FileKinds) {
     bool Cpp, RC;
   };
   const Row rows[] = {
-      {"Unit1.cpp", true, false},     {"UNIT1.CPP", true, false}, {"Unit1.cpp.bak", false, false},
-      {"Unit1.~cpp", false, false},   {"res/App.rc", false, true}, {"App.RC", false, true},
-      {"App.Rc", false, true},        {"cpp", false, false},      {"dir.cpp/file", false, false},
+      {"Unit1.cpp", true, false},   {"UNIT1.CPP", true, false},  {"Unit1.cpp.bak", false, false},
+      {"Unit1.~cpp", false, false}, {"res/App.rc", false, true}, {"App.RC", false, true},
+      {"App.Rc", false, true},      {"cpp", false, false},       {"dir.cpp/file", false, false},
       {"", false, false},
   };
   for (const Row& r : rows) {

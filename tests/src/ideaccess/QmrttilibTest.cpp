@@ -229,8 +229,7 @@ TEST(Qmrttilib, CloneObjectRefusesNilAndDifferentClasses) {
   a.SetName("kept");
   EXPECT_EQ(MessageOf([&] { CloneObject(nullptr, &b); }), "源对象和目标对象都不能为nil");
   EXPECT_EQ(MessageOf([&] { CloneObject(&a, nullptr); }), "源对象和目标对象都不能为nil");
-  EXPECT_EQ(MessageOf([&] { CloneObject(&a, &other); }),
-            "源对象和目标对象不是同样的对象类型");
+  EXPECT_EQ(MessageOf([&] { CloneObject(&a, &other); }), "源对象和目标对象不是同样的对象类型");
   EXPECT_EQ(other.GetAlpha(), "");
 }
 

@@ -20,7 +20,8 @@ class TBusyShell : public TModelShellService {
   String Elsewhere;
   HINSTANCE ShellExecute(HWND window, const String& verb, const String& file,
                          const String& parameters, const String& folder, int show) override {
-    HINSTANCE result = TModelShellService::ShellExecute(window, verb, file, parameters, folder, show);
+    HINSTANCE result =
+        TModelShellService::ShellExecute(window, verb, file, parameters, folder, show);
     if (!Elsewhere.empty()) OpenExplorer(Elsewhere);
     return result;
   }
@@ -90,7 +91,8 @@ TEST_F(QmshelllibTest, IsFolderAsksTheShellAndFailsSafe) {
   auto parse = [&](const String& path) {
     std::u16string name(path.begin(), path.end());
     PItemIDList pidl = nullptr;
-    ComObj::OleCheck(desktop->ParseDisplayName(nullptr, nullptr, name.c_str(), nullptr, &pidl, nullptr));
+    ComObj::OleCheck(
+        desktop->ParseDisplayName(nullptr, nullptr, name.c_str(), nullptr, &pidl, nullptr));
     return pidl;
   };
   PItemIDList folder = parse(Dir);

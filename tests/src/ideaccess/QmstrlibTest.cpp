@@ -15,7 +15,10 @@ namespace {
 
 String Lines(const TStrings* list) {
   String s;
-  for (int i = 0; i < list->GetCount(); ++i) s += (i ? "|" : "") + list->Get(i);
+  for (int i = 0; i < list->GetCount(); ++i) {
+    if (i) s += '|';
+    s += list->Get(i);
+  }
   return s;
 }
 
@@ -121,7 +124,7 @@ TEST(Qmstrlib, BlanksRemovalAndTrailingDigits) {
     const char *Text, *Part, *Removed;
   };
   const Row removals[] = {
-      {"TForm1Form", "form", "T1"}, {"abc", "", "abc"}, {"aaaa", "aa", ""}, {"", "x", ""},
+      {"TForm1Form", "form", "T1"},       {"abc", "", "abc"}, {"aaaa", "aa", ""}, {"", "x", ""},
       {"N1Separator", "N1", "Separator"},
   };
   for (const Row& r : removals) EXPECT_EQ(RemoveStr(r.Text, r.Part), r.Removed) << r.Text;
@@ -142,7 +145,7 @@ TEST(Qmstrlib, AppendStrAtPosInsertsTheSecondTextFirst) {
       {"mid", "[", "]", 1, 4, "[mid]"},    // wraps s between a and b
       {"mid", "[", "]", 0, 100, "[mid]"},  // positions clamp to the ends
       {"abc", "<", ">", 2, 3, "a<b>c"},
-      {"abc", "X", "Y", 3, 2, "aYXbc"},    // pa > pb counts in the text after b went in
+      {"abc", "X", "Y", 3, 2, "aYXbc"},  // pa > pb counts in the text after b went in
       {"", "a", "b", 1, 1, "ab"},
   };
   for (const Row& r : rows)
@@ -325,9 +328,12 @@ TEST(Qmstrlib, MergeStringListAgreesWithItsRulesOnMixedLists) {
   auto line = [&] {
     String name = names[random() % 8];
     switch (random() % 5) {
-      case 0: return name;                                   // no "=" at all
-      case 1: return name + "=";                             // empty value
-      default: return name + "=" + std::to_string(random() % 10) + "=x";
+      case 0:
+        return name;  // no "=" at all
+      case 1:
+        return name + "=";  // empty value
+      default:
+        return name + "=" + std::to_string(random() % 10) + "=x";
     }
   };
   for (int round = 0; round < 200; ++round) {

@@ -16,9 +16,10 @@ namespace {
 
 using TBytes = std::vector<Byte>;
 
-// ---- Building blocks -----------------------------------------------------------------------------
-// A node of a block to build. Lengths are worked out unless given, so that a test can build a
-// block that lies about them.
+// ---- Building blocks
+// ----------------------------------------------------------------------------- A node of a block
+// to build. Lengths are worked out unless given, so that a test can build a block that lies about
+// them.
 struct TNode {
   std::u16string Key;
   Word Type = 0;
@@ -52,7 +53,8 @@ void Emit(TBytes& out, const TNode& n) {
   Pad(out);
   out.insert(out.end(), n.Value.begin(), n.Value.end());
   for (const TNode& child : n.Children) Emit(out, child);
-  const std::size_t length = n.Length >= 0 ? static_cast<std::size_t>(n.Length) : out.size() - start;
+  const std::size_t length =
+      n.Length >= 0 ? static_cast<std::size_t>(n.Length) : out.size() - start;
   out[start] = static_cast<Byte>(length);
   out[start + 1] = static_cast<Byte>(length >> 8);
 }
@@ -64,11 +66,15 @@ TBytes Units(std::u16string_view text, bool terminated = true) {
   return b;
 }
 
-TNode Str(std::u16string key, std::u16string_view value) { return {std::move(key), 1, Units(value), {}}; }
+TNode Str(std::u16string key, std::u16string_view value) {
+  return {std::move(key), 1, Units(value), {}};
+}
 TNode Table(std::u16string key, std::vector<TNode> strings) {
   return {std::move(key), 1, {}, std::move(strings)};
 }
-TNode StringFileInfo(std::vector<TNode> tables) { return {u"StringFileInfo", 1, {}, std::move(tables)}; }
+TNode StringFileInfo(std::vector<TNode> tables) {
+  return {u"StringFileInfo", 1, {}, std::move(tables)};
+}
 TNode VarFileInfo(std::vector<DWORD> translations) {
   TBytes values;
   for (DWORD t : translations) Put32(values, t);
@@ -76,9 +82,9 @@ TNode VarFileInfo(std::vector<DWORD> translations) {
 }
 TBytes FixedInfo(DWORD signature = 0xFEEF04BD, std::size_t size = 52) {
   TBytes b;
-  const DWORD fields[13] = {signature, 0x10000, 0x00010002, 0x00030004, 0x00050006, 0x00070008,
-                            0x3F,      0,       0x40004,    1,          0,          0,
-                            0};
+  const DWORD fields[13] = {signature,  0x10000, 0x00010002, 0x00030004, 0x00050006,
+                            0x00070008, 0x3F,    0,          0x40004,    1,
+                            0,          0,       0};
   for (DWORD f : fields) Put32(b, f);
   b.resize(size);
   return b;
@@ -116,8 +122,11 @@ String MessageOf(F&& f) {
   return "<no exception>";
 }
 
-// ---- Reading blocks back independently -------------------------------------------------------------
-Word At16(const TBytes& b, std::size_t at) { return static_cast<Word>(b[at] | (b[at + 1] << 8)); }
+// ---- Reading blocks back independently
+// -------------------------------------------------------------
+Word At16(const TBytes& b, std::size_t at) {
+  return static_cast<Word>(b[at] | (b[at + 1] << 8));
+}
 
 struct TWalkedNode {
   std::size_t Start = 0, End = 0, ValueStart = 0, ValueBytes = 0;
@@ -189,8 +198,8 @@ TEST(VersionInfo, ReadsTheLastStringTable) {
 }
 
 TEST(VersionInfo, KeysAreFoundIgnoringCaseAndIndexesAreChecked) {
-  TBytes block = Build(Root({StringFileInfo({Table(
-      u"040904B0", {Str(u"FileVersion", u"1.0"), Str(u"fileversion", u"2.0")})})}));
+  TBytes block = Build(Root({StringFileInfo(
+      {Table(u"040904B0", {Str(u"FileVersion", u"1.0"), Str(u"fileversion", u"2.0")})})}));
   TVersionInfo info(block.data(), block.size());
   EXPECT_EQ(info.GetKeyValue("fileversion"), "1.0");  // the first of a duplicated name
   EXPECT_EQ(info.GetKeyCount(), 2);
@@ -255,8 +264,8 @@ TEST(VersionInfo, SavingKeepsEveryTableAndEveryOtherNode) {
   ASSERT_EQ(tables.size(), 2u);
   EXPECT_EQ(tables[u"040904B0"], (TTables::mapped_type{{u"FileVersion", u"1.0.0.1"}}));
   EXPECT_EQ(tables[u"080404B0"], (TTables::mapped_type{{u"Comments", u"\u7248\u672c"},
-                                                        {u"LastCompiledTime", u"2024-06-01 12:00"},
-                                                        {u"ProductVersion", u"9"}}));
+                                                       {u"LastCompiledTime", u"2024-06-01 12:00"},
+                                                       {u"ProductVersion", u"9"}}));
 
   TVersionInfo again(saved.data(), saved.size());
   EXPECT_EQ(again.GetKeyCount(), 3);
@@ -370,7 +379,8 @@ TEST(VersionInfo, InvalidBlocksFailOnEveryCall) {
       {"node shorter than its header", withBlock(childTooShort)},
       {"node past its parent", withBlock(childPastParent)},
       {"key cut by its node's length", withBlock(keyCut)},
-      {"root longer than the data", withBlock(TwoTables(), [](TBytes& b) { b.resize(b.size() - 8); })},
+      {"root longer than the data",
+       withBlock(TwoTables(), [](TBytes& b) { b.resize(b.size() - 8); })},
       {"root length zero", withBlock(TwoTables(), [](TBytes& b) { b[0] = b[1] = 0; })},
   };
   for (const Row& r : rows) {
@@ -381,7 +391,8 @@ TEST(VersionInfo, InvalidBlocksFailOnEveryCall) {
       EXPECT_EQ(info.GetKeyCount(), 0);
       EXPECT_EQ(info.GetTranslationCount(), 0);
       EXPECT_EQ(MessageOf([&] { info.GetKeyValue("FileVersion"); }), "Key not found");
-      EXPECT_EQ(MessageOf([&] { info.SetKeyValue("FileVersion", "1"); }), "Invalid version resource");
+      EXPECT_EQ(MessageOf([&] { info.SetKeyValue("FileVersion", "1"); }),
+                "Invalid version resource");
       TMemoryStream stream;
       EXPECT_EQ(MessageOf([&] { info.SaveToStream(&stream); }), "Invalid version resource");
       EXPECT_EQ(stream.GetSize(), 0);
@@ -391,16 +402,19 @@ TEST(VersionInfo, InvalidBlocksFailOnEveryCall) {
 
 // ---- The module's own resource ----------------------------------------------------------------
 TEST(VersionInfo, ReadsTheModulesVersionResource) {
-  EXPECT_EQ(MessageOf([] { TVersionInfo info(HInstance); }), "Unable to load version info resource");
+  EXPECT_EQ(MessageOf([] { TVersionInfo info(HInstance); }),
+            "Unable to load version info resource");
   static const TBytes block = Build(TwoTables());
-  TResourceRegistration resources(HInstance, {{RT_VERSION, MAKEINTRESOURCE(1), block.data(), block.size()}});
+  TResourceRegistration resources(HInstance,
+                                  {{RT_VERSION, MAKEINTRESOURCE(1), block.data(), block.size()}});
   TVersionInfo info(HInstance);
   EXPECT_EQ(info.GetKeyValue("Comments"), "\xE7\x89\x88\xE6\x9C\xAC");
 }
 
-// ---- A block made by a real resource compiler ---------------------------------------------------------
-// The version resource's data out of a .res file: a list of entries, each a header (data size,
-// header size, type, name, ...) and its data, both padded to 4 bytes.
+// ---- A block made by a real resource compiler
+// --------------------------------------------------------- The version resource's data out of a
+// .res file: a list of entries, each a header (data size, header size, type, name, ...) and its
+// data, both padded to 4 bytes.
 TBytes VersionResourceOf(const TBytes& res) {
   std::size_t at = 0;
   while (at + 8 <= res.size()) {
@@ -418,14 +432,16 @@ TBytes VersionResourceOf(const TBytes& res) {
 TEST(VersionInfo, ReadsAndKeepsABlockMadeByTheResourceCompiler) {
   const String compiler = QM_LLVM_RC;
   if (!std::filesystem::exists(compiler)) GTEST_SKIP() << "llvm-rc is not installed";
-  const String res = (std::filesystem::temp_directory_path() /
-                      ("qm-version-" + std::to_string(getpid()) + ".res")).string();
+  const String res =
+      (std::filesystem::temp_directory_path() / ("qm-version-" + std::to_string(getpid()) + ".res"))
+          .string();
   TLaunch launch;
   launch.Program = compiler;
   launch.Arguments = {"-fo", res, String(QM_IDEACCESS_FIXTURES) + "/TwoStringTables.rc"};
   launch.StdErr = TStdErrMode::Merge;
   String output;
-  TRunResult run = Process::Run(launch, [&](TOutputStream, std::string_view chunk) { output += chunk; });
+  TRunResult run =
+      Process::Run(launch, [&](TOutputStream, std::string_view chunk) { output += chunk; });
   ASSERT_TRUE(run.Started());
   ASSERT_EQ(run.ExitCode, 0) << output;
   std::ifstream in(res, std::ios::binary);
@@ -469,7 +485,8 @@ TEST(VersionInfo, ReadsAndKeepsABlockMadeByTheResourceCompiler) {
   TTables before = TablesOf(block), after = TablesOf(saved);
   ASSERT_EQ(after.size(), 2u);
   EXPECT_EQ(after[u"040904B0"], before[u"040904B0"]);
-  EXPECT_EQ(after[u"080404B0"].back(), (std::pair<std::u16string, std::u16string>{u"LastCompiledTime", u"now"}));
+  EXPECT_EQ(after[u"080404B0"].back(),
+            (std::pair<std::u16string, std::u16string>{u"LastCompiledTime", u"now"}));
   EXPECT_EQ(after[u"080404B0"].size(), 4u);
 }
 

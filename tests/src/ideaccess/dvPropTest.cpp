@@ -106,11 +106,13 @@ TEST(dvProp, GetPropNamesReplacesTheLines) {
   names.Add("old line");
   TdProp::GetPropNames(&editor, &names);
 #if QM_IDE_VERSION >= 6
-  const char* expected = "Align,Big,Bits,CaretX,Extra,Handler,Letter,Lines,LineText,Name,OnClick,"
-                         "Ratio,Tag,Visible";
+  const char* expected =
+      "Align,Big,Bits,CaretX,Extra,Handler,Letter,Lines,LineText,Name,OnClick,"
+      "Ratio,Tag,Visible";
 #else
-  const char* expected = "Name,Tag,CaretX,Visible,Align,Bits,Letter,Ratio,LineText,Big,Extra,"
-                         "Lines,OnClick,Handler";
+  const char* expected =
+      "Name,Tag,CaretX,Visible,Align,Bits,Letter,Ratio,LineText,Big,Extra,"
+      "Lines,OnClick,Handler";
 #endif
   EXPECT_EQ(names.GetCommaText(), expected);
 }
@@ -160,8 +162,12 @@ TEST(dvProp, SetPropByNameRaisesForAValueOfTheWrongForm) {
       [&] { TdProp::SetPropByName(&editor, "Handler", Variant("x")); },
       [&] { TdProp::SetPropByName(&editor, "CaretX", &notAList); },
       [&] { TdProp::SetPropByName(&editor, "Lines", &notAList); },
-      [&] { TdProp::SetPropByName(&editor, "CaretX", static_cast<const TMethod&>(wrongSignature)); },
-      [&] { TdProp::SetPropByName(&editor, "OnClick", static_cast<const TMethod&>(wrongSignature)); },
+      [&] {
+        TdProp::SetPropByName(&editor, "CaretX", static_cast<const TMethod&>(wrongSignature));
+      },
+      [&] {
+        TdProp::SetPropByName(&editor, "OnClick", static_cast<const TMethod&>(wrongSignature));
+      },
   };
   int row = 0;
   for (const auto& write : mismatches) EXPECT_THROW(write(), Exception) << "row " << row++;
