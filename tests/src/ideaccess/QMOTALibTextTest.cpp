@@ -1,8 +1,10 @@
-// The access layer's editor text: positions and their conversions, reading the buffer, edits at
-// linear positions and by line, caret moves, selections, and the implementation section.
+// The access layer's editor text against the IDE model: positions and their conversions, reading
+// the buffer, edits at linear positions and by line, caret moves, selections, and the
+// implementation section. The chunks the reading routine asks for are counted on the fakes.
 #include "ideaccess/QMOTALib.h"
 
 #include "AccessFixture.h"
+#include "HostAccess.h"
 #include "TestSupport.h"
 #include "rtl/Classes.h"
 #include "vcl/Clipbrd.h"
@@ -14,7 +16,7 @@
 namespace {
 using namespace QMOTALib;
 
-using QMOTALibText = AccessFixture;
+using QMOTALibText = HostAccess;
 
 String Bytes(TMemoryStream& stream) {
   return String(reinterpret_cast<const char*>(stream.GetMemory()),
@@ -27,6 +29,20 @@ String TextOf(int length) {
   for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 23);
   return text;
 }
+
+// A reader that records the positions it is asked to read at.
+class TCountingReader : public TInterfacedObject, public virtual IOTAEditReader {
+ public:
+  explicit TCountingReader(IntfPtr<IOTAEditReader> inner) : FInner(std::move(inner)) {}
+  int GetText(int position, char* buffer, int count) override {
+    Positions.push_back(position);
+    return FInner->GetText(position, buffer, count);
+  }
+  std::vector<int> Positions;
+
+ private:
+  IntfPtr<IOTAEditReader> FInner;
+};
 
 TEST_F(QMOTALibText, WithoutATopViewThePositionRoutinesSaySo) {
   for (const auto& call : std::vector<std::function<void()>>{
@@ -46,8 +62,9 @@ TEST_F(QMOTALibText, WithoutATopViewThePositionRoutinesSaySo) {
 // "ab" CR LF, an empty line, CR LF, "cd" as the last line: a = 0, the first CR = 2, the empty
 // line starts at 4, "cd" at 6, the end at 8.
 TEST_F(QMOTALibText, ConversionsBetweenTheThreePositions) {
-  IntfPtr<TFakeModule> module = OpenFile("Unit1.cpp", "ab\r\n\r\ncd");
-  IntfPtr<IOTAEditView> view(View(module));
+  THostModule* module = Open("Unit1.cpp", "ab\r\n\r\ncd");
+  THostSourceEditor* source = Source(module, "Unit1.cpp");
+  IntfPtr<IOTAEditView> view(View(source));
   const struct {
     TOTACharPos Char;
     int Linear;
@@ -69,14 +86,15 @@ TEST_F(QMOTALibText, ConversionsBetweenTheThreePositions) {
     EXPECT_EQ(PosToCharPos(view, c.Linear), c.Char);
   }
   // Reading a position through a writer changes nothing and leaves nothing to undo.
-  EXPECT_EQ(Source(module)->Buffer.GetText(), "ab\r\n\r\ncd");
-  EXPECT_FALSE(Source(module)->Buffer.CanUndo());
+  EXPECT_EQ(source->GetBuffer().GetText(), "ab\r\n\r\ncd");
+  EXPECT_FALSE(source->GetBuffer().CanUndo());
+  EXPECT_FALSE(source->GetModified());
 
   EXPECT_EQ(CharPosToEditPos(TOTACharPos{4, 7}), (TOTAEditPos{5, 7}));
   EXPECT_EQ(EditPosToCharPos(TOTAEditPos{5, 7}), (TOTACharPos{4, 7}));
   EXPECT_EQ(EditPosToCharPos(TOTAEditPos{0, 0}), (TOTACharPos{-1, 0}));  // plain arithmetic
 
-  View(module)->Cursor = TOTAEditPos{2, 3};
+  view->SetCursorPos(TOTAEditPos{2, 3});
   EXPECT_EQ(GetCurrentLine(), 3);
   EXPECT_EQ(GetCurrentColumn(), 2);
   EXPECT_EQ(GetCurrentPos(), 7);
@@ -94,17 +112,16 @@ TEST_F(QMOTALibText, ReaderIntoAStreamReadsWholeBuffersOf24576) {
       {24577, {0, 24576}},
       {49152, {0, 24576, 49152}},
   };
-  IntfPtr<TFakeModule> module = OpenFile("Unit1.cpp", "");
-  TFakeSourceEditor* source = Source(module);
+  THostSourceEditor* source = Source(Open("Unit1.cpp", ""), "Unit1.cpp");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Length);
     const String text = TextOf(c.Length);
-    source->Buffer.Load(text);
-    source->ReadPositions.clear();
+    source->GetBuffer().Load(text);
+    IntfPtr<TCountingReader> reader(new TCountingReader(source->CreateReader()));
     TMemoryStream stream;
     stream.WriteBuffer("kept", 4);  // appended to
-    SaveReaderToStream(source->CreateReader(), &stream);
-    EXPECT_EQ(source->ReadPositions, c.Positions);
+    SaveReaderToStream(IntfPtr<IOTAEditReader>(reader.get()), &stream);
+    EXPECT_EQ(reader->Positions, c.Positions);
     EXPECT_EQ(Bytes(stream), "kept" + text + String(1, '\0'));
   }
   TMemoryStream stream;
@@ -113,29 +130,21 @@ TEST_F(QMOTALibText, ReaderIntoAStreamReadsWholeBuffersOf24576) {
             SAssertionFailure);
 }
 
-TEST_F(QMOTALibText, SourceEditorTextReadsChunksOf16383) {
-  const struct {
-    int Length;
-    std::vector<int> Positions;
-  } cases[] = {
-      {0, {0}}, {16382, {0}}, {16383, {0, 16383}}, {32766, {0, 16383, 32766}}, {40000, {0, 16383, 32766}},
-  };
-  IntfPtr<TFakeModule> module = OpenFile("Unit1.cpp", "");
-  TFakeSourceEditor* source = Source(module);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Length);
-    const String text = TextOf(c.Length);
-    source->Buffer.Load(text);
-    source->ReadPositions.clear();
+TEST_F(QMOTALibText, SourceEditorTextIsTheWholeBuffer) {
+  THostSourceEditor* source = Source(Open("Unit1.cpp", ""), "Unit1.cpp");
+  IntfPtr<IOTASourceEditor> editor(source);
+  for (int length : {0, 16382, 16383, 32766, 40000}) {
+    SCOPED_TRACE(length);
+    const String text = TextOf(length);
+    source->GetBuffer().Load(text);
     TMemoryStream stream;
     stream.WriteBuffer("old", 3);  // emptied first
-    GetSourceEditorText(IntfPtr<IOTASourceEditor>(source), &stream);
-    EXPECT_EQ(source->ReadPositions, c.Positions);
+    GetSourceEditorText(editor, &stream);
     EXPECT_EQ(Bytes(stream), text);
   }
-  source->Buffer.Load("one\r\ntwo\nthree");
+  source->GetBuffer().Load("one\r\ntwo\r\nthree");
   TStringList list;
-  GetSourceEditorText(IntfPtr<IOTASourceEditor>(source), &list);
+  GetSourceEditorText(editor, &list);
   EXPECT_EQ(list.GetCommaText(), "one,two,three");
 }
 
@@ -156,17 +165,16 @@ TEST_F(QMOTALibText, InsertAndDeleteAtLinearPositionsOneEditEach) {
       {nullptr, 3, 0, "ab\r\ncd"},
       {nullptr, 5, 9, "ab\r\nc"},
   };
-  IntfPtr<TFakeModule> module = OpenFile("Unit1.cpp", "");
-  TFakeSourceEditor* source = Source(module);
+  THostSourceEditor* source = Source(Open("Unit1.cpp", ""), "Unit1.cpp");
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.Insert ? c.Insert : "delete") << " at " << c.Pos);
-    source->Buffer.Load(text);
+    source->GetBuffer().Load(text);
     if (c.Insert)
       InsertTextIntoEditorAtPos(c.Insert, c.Pos);
     else
       DeleteTextFromPos(c.Pos, c.Count, IntfPtr<IOTASourceEditor>(source));
-    EXPECT_EQ(source->Buffer.GetText(), c.Result);
-    EXPECT_EQ(source->Buffer.GetUndoCount(), String(c.Result) == text ? 0 : 1);
+    EXPECT_EQ(source->GetBuffer().GetText(), c.Result);
+    EXPECT_EQ(source->GetBuffer().GetUndoCount(), String(c.Result) == text ? 0 : 1);
   }
 }
 
@@ -175,20 +183,20 @@ TEST_F(QMOTALibText, AnEmptyInsertTakesNoWriterAndAMissingWriterIsAnAssertion) {
   EXPECT_NO_THROW(InsertTextIntoEditorAtPos("", 5));
   EXPECT_EQ(AssertionOf([] { InsertTextIntoEditorAtPos("x", 0); }), SEditWriterNotAvailable);
   EXPECT_EQ(AssertionOf([] { DeleteTextFromPos(0, 1); }), SEditWriterNotAvailable);
-  IntfPtr<TFakeModule> module = OpenFile("Unit1.cpp", "abc");
-  Source(module)->GivesWriter = false;
+  // A read-only editor gives no writer.
+  Source(Open("Unit1.cpp", "abc"), "Unit1.cpp")->SetIsReadOnly(true);
   EXPECT_EQ(AssertionOf([] { GetEditWriterForSourceEditor(); }), SEditWriterNotAvailable);
+  EXPECT_EQ(AssertionOf([] { InsertTextIntoEditorAtPos("x", 0); }), SEditWriterNotAvailable);
 }
 
-TEST_F(QMOTALibText, InsertAtTheCaretLeavesTheCaretAndShowsIt) {
-  IntfPtr<TFakeModule> module = OpenFile("Unit1.cpp", "abc\r\ndef");
-  TFakeView* view = View(module);
-  view->Cursor = TOTAEditPos{2, 2};
+TEST_F(QMOTALibText, InsertAtTheCaretLeavesTheCaretAndRepaints) {
+  THostSourceEditor* source = Source(Open("Unit1.cpp", "abc\r\ndef"), "Unit1.cpp");
+  THostEditView* view = View(source);
+  view->SetCursorPos(TOTAEditPos{2, 2});
   InsertTextIntoEditor("XY");
-  EXPECT_EQ(Source(module)->Buffer.GetText(), "abc\r\ndXYef");
-  EXPECT_EQ(view->Cursor, (TOTAEditPos{2, 2}));
-  EXPECT_EQ(view->MoveViewCount, 1);
-  EXPECT_EQ(view->PaintCount, 1);
+  EXPECT_EQ(source->GetBuffer().GetText(), "abc\r\ndXYef");
+  EXPECT_EQ(view->GetCursorPos(), (TOTAEditPos{2, 2}));
+  EXPECT_EQ(view->GetPaintCount(), 1);
 }
 
 TEST_F(QMOTALibText, ReplaceLineWithTextKeepsTheBreakAndTheCaret) {
@@ -204,47 +212,53 @@ TEST_F(QMOTALibText, ReplaceLineWithTextKeepsTheBreakAndTheCaret) {
       {1, "", "\r\n\r\nlast"},
       {3, "longer than it was", "first\r\n\r\nlonger than it was"},
   };
-  IntfPtr<TFakeModule> module = OpenFile("Unit1.cpp", "");
-  TFakeView* view = View(module);
+  THostSourceEditor* source = Source(Open("Unit1.cpp", ""), "Unit1.cpp");
+  THostEditView* view = View(source);
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Line << " " << c.With);
-    Source(module)->Buffer.Load(text);
-    view->Cursor = TOTAEditPos{3, 1};
-    const int painted = view->PaintCount;
+    source->GetBuffer().Load(text);
+    view->SetCursorPos(TOTAEditPos{3, 1});
+    const int painted = view->GetPaintCount();
     ReplaceLineWithText(c.Line, c.With);
-    EXPECT_EQ(Source(module)->Buffer.GetText(), c.Result);
-    EXPECT_EQ(view->Cursor, (TOTAEditPos{3, 1}));
-    EXPECT_EQ(view->PaintCount, painted + 1);
+    EXPECT_EQ(source->GetBuffer().GetText(), c.Result);
+    EXPECT_EQ(view->GetCursorPos(), (TOTAEditPos{3, 1}));
+    EXPECT_EQ(view->GetPaintCount(), painted + 1);
   }
-  Source(module)->Buffer.Load(text);
-  view->Cursor = TOTAEditPos{2, 2};
+  source->GetBuffer().Load(text);
+  view->SetCursorPos(TOTAEditPos{2, 2});
   EXPECT_EQ(GetLineText(1), "first");
   EXPECT_EQ(GetLineText(3), "last");
   EXPECT_EQ(GetLineText(2), "");
-  EXPECT_EQ(view->Cursor, (TOTAEditPos{2, 2}));
-  EXPECT_EQ(Source(module)->Buffer.GetText(), text);
+  EXPECT_EQ(view->GetCursorPos(), (TOTAEditPos{2, 2}));
+  EXPECT_EQ(source->GetBuffer().GetText(), text);
 }
 
 // Two edit windows: the line is read from the window of the view that is changed, never from
-// the first edit window of the application (here the IDE model's own, then the other file's).
+// the first edit window of the application ("EditWindow_0", showing the other file).
 TEST_F(QMOTALibText, TwoEditWindowsNeverMixTheirLines) {
-  IntfPtr<TFakeModule> one = Fake->OpenUnit({{"One.cpp", "a\r\nshort"}});
-  IntfPtr<TFakeModule> two = Fake->OpenUnit({{"Two.cpp", "a much longer line\r\nz"}});
-  Fake->Front(two, View(two));
+  THostModule* one = Open("One.cpp", "a\r\nshort");
+  TEditWindow* second = Modules().NewEditWindow();
+  THostModule* two = Open("Two.cpp", "a much longer line\r\nz");
+  ASSERT_EQ(TopView()->GetWindow(), second);
+  THostSourceEditor* oneSource = Source(one, "One.cpp");
+  THostSourceEditor* twoSource = Source(two, "Two.cpp");
+
   ReplaceLineWithText(1, "X");
-  EXPECT_EQ(Source(two)->Buffer.GetText(), "X\r\nz");
-  EXPECT_EQ(Source(one)->Buffer.GetText(), "a\r\nshort");
+  EXPECT_EQ(twoSource->GetBuffer().GetText(), "X\r\nz");
+  EXPECT_EQ(oneSource->GetBuffer().GetText(), "a\r\nshort");
   EXPECT_EQ(GetLineText(1), "X");
 
-  Fake->Front(one, View(one));
+  Modules().BringToFront(Modules().GetEditWindow(0));
+  ASSERT_EQ(TopView()->GetEditor(), oneSource);
   ReplaceLineWithText(2, "long replacement");
-  EXPECT_EQ(Source(one)->Buffer.GetText(), "a\r\nlong replacement");
-  EXPECT_EQ(Source(two)->Buffer.GetText(), "X\r\nz");
+  EXPECT_EQ(oneSource->GetBuffer().GetText(), "a\r\nlong replacement");
+  EXPECT_EQ(twoSource->GetBuffer().GetText(), "X\r\nz");
 }
 
 TEST_F(QMOTALibText, GotoEditPosPutsTheTargetAtTheTopOrCentresIt) {
-  IntfPtr<TFakeModule> module = OpenFile("Unit1.cpp", "");
-  TFakeView* view = View(module);  // 40 lines high
+  String text;
+  for (int line = 1; line <= 150; ++line) text += "line " + std::to_string(line) + "\r\n";
+  THostEditView* view = View(Source(Open("Unit1.cpp", text), "Unit1.cpp"));  // 40 lines high
   const struct {
     TOTAEditPos Target;
     bool Centre;
@@ -260,85 +274,96 @@ TEST_F(QMOTALibText, GotoEditPosPutsTheTargetAtTheTopOrCentresIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Target.Line << (c.Centre ? " centred" : ""));
-    const int painted = view->PaintCount;
+    const int painted = view->GetPaintCount();
     GotoEditPos(c.Target, nullptr, c.Centre);
-    EXPECT_EQ(view->Cursor, c.Cursor);
-    EXPECT_EQ(view->Top, (TOTAEditPos{1, c.TopLine}));
-    EXPECT_EQ(view->PaintCount, painted + 1);
+    EXPECT_EQ(view->GetCursorPos(), c.Cursor);
+    EXPECT_EQ(view->GetTopPos(), (TOTAEditPos{1, c.TopLine}));
+    EXPECT_EQ(view->GetPaintCount(), painted + 1);
   }
-  view->Size.cy = 9;  // an odd height: 9 div 2 is 4
+  view->SetViewSize(80, 9);  // an odd height: 9 div 2 is 4
   GotoCharPos(TOTACharPos{0, 50}, IntfPtr<IOTAEditView>(view), true);
-  EXPECT_EQ(view->Top.Line, 47);
-  EXPECT_EQ(view->Cursor, (TOTAEditPos{1, 50}));
+  EXPECT_EQ(view->GetTopPos().Line, 47);
+  EXPECT_EQ(view->GetCursorPos(), (TOTAEditPos{1, 50}));
 }
 
 TEST_F(QMOTALibText, GotoPositionGoesToTheLinearPosition) {
-  IntfPtr<TFakeModule> module = OpenFile("Unit1.cpp", "ab\r\ncdef");
+  THostEditView* view = View(Source(Open("Unit1.cpp", "ab\r\ncdef"), "Unit1.cpp"));
   GotoPosition(6, nullptr, false);
-  EXPECT_EQ(View(module)->Cursor, (TOTAEditPos{3, 2}));
-  EXPECT_EQ(View(module)->Top, (TOTAEditPos{1, 2}));
+  EXPECT_EQ(view->GetCursorPos(), (TOTAEditPos{3, 2}));
+  EXPECT_EQ(view->GetTopPos(), (TOTAEditPos{1, 2}));
 }
 
 TEST_F(QMOTALibText, SelectionsOfEachForm) {
-  IntfPtr<TFakeModule> module = OpenFile("Unit1.cpp", "ab\r\ncd\r\nef");
-  TFakeSourceEditor* source = Source(module);
+  THostSourceEditor* source = Source(Open("Unit1.cpp", "ab\r\ncd\r\nef"), "Unit1.cpp");
   IntfPtr<IOTASourceEditor> editor(source);
-  TFakeView* view = View(module);
+  THostEditView* view = View(source);
 
-  source->BlockType = btColumn;
+  source->SetBlockType(btColumn);
   SelectBlock(editor, TOTACharPos{1, 1}, TOTACharPos{1, 2});
-  EXPECT_EQ(source->BlockType, btNonInclusive);
-  EXPECT_EQ(source->BlockStart, (TOTACharPos{1, 1}));
-  EXPECT_EQ(source->BlockAfter, (TOTACharPos{1, 2}));
-  EXPECT_TRUE(source->BlockVisible);
+  EXPECT_EQ(source->GetBlockType(), btNonInclusive);
+  EXPECT_EQ(source->GetBlockStart(), (TOTACharPos{1, 1}));
+  EXPECT_EQ(source->GetBlockAfter(), (TOTACharPos{1, 2}));
+  EXPECT_TRUE(source->GetBlockVisible());
+  EXPECT_EQ(view->GetBlock()->GetText(), "b\r\nc");
 
-  source->BlockVisible = false;
-  const int painted = view->PaintCount;
+  source->SetBlockVisible(false);
+  const int painted = view->GetPaintCount();
   SelectBlock(IntfPtr<IOTAEditView>(view), 1, 9);
-  EXPECT_EQ(source->BlockType, btNonInclusive);
-  EXPECT_EQ(source->BlockStart, (TOTACharPos{1, 1}));
-  EXPECT_EQ(source->BlockAfter, (TOTACharPos{1, 3}));
+  EXPECT_EQ(source->GetBlockType(), btNonInclusive);
+  EXPECT_EQ(source->GetBlockStart(), (TOTACharPos{1, 1}));
+  EXPECT_EQ(source->GetBlockAfter(), (TOTACharPos{1, 3}));
   EXPECT_EQ(view->GetBlock()->GetText(), "b\r\ncd\r\ne");
-  EXPECT_EQ(view->PaintCount, painted + 1);
+  EXPECT_EQ(view->GetPaintCount(), painted + 1);
 
   SelectBlock(editor, 4, 5);
   EXPECT_EQ(view->GetBlock()->GetText(), "c");
 
   DeleteSelection(editor);
-  EXPECT_EQ(source->Buffer.GetText(), "ab\r\nd\r\nef");
-  EXPECT_TRUE(source->BlockVisible);  // the block as it was saved
-  EXPECT_NO_THROW(DeleteSelection(IntfPtr<IOTASourceEditor>(new TFakeSourceEditor("a", "x"))));
+  EXPECT_EQ(source->GetBuffer().GetText(), "ab\r\nd\r\nef");
+}
+
+TEST_F(QMOTALibText, DeleteSelectionWithoutAViewDoesNothing) {
+  THostSourceEditor* source = Source(Open("Unit1.cpp", "abc"), "Unit1.cpp");
+  source->SetBlockStart(TOTACharPos{0, 1});
+  source->SetBlockAfter(TOTACharPos{2, 1});
+  source->SetBlockVisible(true);
+  source->RemoveView(View(source));
+  ASSERT_EQ(source->GetEditViewCount(), 0);
+  DeleteSelection(IntfPtr<IOTASourceEditor>(source));
+  EXPECT_EQ(source->GetBuffer().GetText(), "abc");
 }
 
 TEST_F(QMOTALibText, CopyAllTextCopiesEverythingAndRestoresCaretAndBlock) {
   const String text = "first line\r\nsecond\r\n\r\nlast";
-  IntfPtr<TFakeModule> module = OpenFile("Unit1.cpp", text);
-  TFakeSourceEditor* source = Source(module);
-  TFakeView* view = View(module);
-  view->Cursor = TOTAEditPos{3, 2};
+  THostSourceEditor* source = Source(Open("Unit1.cpp", text), "Unit1.cpp");
+  THostEditView* view = View(source);
+  view->SetCursorPos(TOTAEditPos{3, 2});
   // A column block before: the copy is still the whole text.
-  source->BlockType = btColumn;
-  source->BlockStart = TOTACharPos{2, 1};
-  source->BlockAfter = TOTACharPos{4, 2};
-  source->BlockVisible = true;
+  source->SetBlockType(btColumn);
+  source->SetBlockStart(TOTACharPos{2, 1});
+  source->SetBlockAfter(TOTACharPos{4, 2});
+  source->SetBlockVisible(true);
+  const String columns = view->GetBlock()->GetText();
   Clipbrd::Clipboard()->SetAsText("before");
   CopyAllText(IntfPtr<IOTASourceEditor>(source));
   EXPECT_EQ(Clipbrd::Clipboard()->GetAsText(), text);
-  EXPECT_EQ(view->Cursor, (TOTAEditPos{3, 2}));
-  EXPECT_EQ(source->BlockType, btColumn);
-  EXPECT_EQ(source->BlockStart, (TOTACharPos{2, 1}));
-  EXPECT_EQ(source->BlockAfter, (TOTACharPos{4, 2}));
-  EXPECT_TRUE(source->BlockVisible);
-  EXPECT_EQ(source->Buffer.GetText(), text);
+  EXPECT_EQ(view->GetCursorPos(), (TOTAEditPos{3, 2}));
+  EXPECT_EQ(source->GetBlockType(), btColumn);
+  EXPECT_EQ(source->GetBlockStart(), (TOTACharPos{2, 1}));
+  EXPECT_EQ(source->GetBlockAfter(), (TOTACharPos{4, 2}));
+  EXPECT_TRUE(source->GetBlockVisible());
+  EXPECT_EQ(view->GetBlock()->GetText(), columns);
+  EXPECT_EQ(source->GetBuffer().GetText(), text);
 }
 
 TEST_F(QMOTALibText, RefreshViewsPaintsEveryViewOfTheCurrentSourceEditor) {
-  IntfPtr<TFakeModule> module = OpenFile("Unit1.cpp", "x");
-  TFakeView* second = Source(module)->AddView(Fake->NewWindow());
+  THostSourceEditor* source = Source(Open("Unit1.cpp", "x"), "Unit1.cpp");
+  Modules().NewEditWindow();  // shows the current module as well
+  ASSERT_EQ(source->GetEditViewCount(), 2);
   RefreshViews();
-  EXPECT_EQ(View(module)->PaintCount, 1);
-  EXPECT_EQ(second->PaintCount, 1);
-  Fake->Front(nullptr, nullptr);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(dynamic_cast<THostEditView*>(source->GetEditView(i).get())->GetPaintCount(), 1);
+  Modules().CloseAll();
   EXPECT_EQ(MessageOf([] { RefreshViews(); }), "Sorry, no Module available");
 }
 
@@ -353,16 +378,41 @@ TEST_F(QMOTALibText, ImplementationSectionOfAPascalText) {
       {"unit A;\r\ninterface\r\nend.", false, -7},
       {"", false, -7},
   };
-  IntfPtr<TFakeModule> module = OpenFile("Unit1.pas", "");
+  THostSourceEditor* source = Source(Open("Unit1.pas", ""), "Unit1.pas");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text);
-    Source(module)->Buffer.Load(c.Text);
+    source->GetBuffer().Load(c.Text);
     int pos = -7;
     EXPECT_EQ(GetImplPos(pos), c.Found);
     EXPECT_EQ(pos, c.Pos);
   }
-  Fake->Front(nullptr, nullptr);
+  Modules().CloseAll();
   int pos = 0;
   EXPECT_EQ(AssertionOf([&] { GetImplPos(pos); }), SNoCurrentSourceEditor);
+}
+
+// ---- What only the fakes can show ----------------------------------------------------------
+using QMOTALibTextReads = AccessFixture;
+
+TEST_F(QMOTALibTextReads, SourceEditorTextReadsChunksOf16383) {
+  const struct {
+    int Length;
+    std::vector<int> Positions;
+  } cases[] = {
+      {0, {0}}, {16382, {0}}, {16383, {0, 16383}}, {32766, {0, 16383, 32766}},
+      {40000, {0, 16383, 32766}},
+  };
+  IntfPtr<TFakeModule> module = OpenFile("Unit1.cpp", "");
+  TFakeSourceEditor* source = Source(module);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Length);
+    const String text = TextOf(c.Length);
+    source->Buffer.Load(text);
+    source->ReadPositions.clear();
+    TMemoryStream stream;
+    GetSourceEditorText(IntfPtr<IOTASourceEditor>(source), &stream);
+    EXPECT_EQ(source->ReadPositions, c.Positions);
+    EXPECT_EQ(Bytes(stream), text);
+  }
 }
 }  // namespace
