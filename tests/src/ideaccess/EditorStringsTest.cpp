@@ -1,8 +1,9 @@
 // A source editor's text as lines with their starts (TEditorStrings), and the replacement of a
-// selected block by a text, which uses it for column blocks.
+// selected block by a text, which uses it for column blocks, against the IDE model's editors.
 #include "ideaccess/EditorStrings.h"
 
 #include "AccessFixture.h"
+#include "HostAccess.h"
 #include "TestSupport.h"
 #include "ideaccess/QMOTALib.h"
 
@@ -11,7 +12,7 @@
 #include <cstdint>
 
 namespace {
-using EditorStringsTest = AccessFixture;
+using EditorStringsTest = HostAccess;
 
 TEST_F(EditorStringsTest, LoadingStoresEachLinesStartWhateverItsBreak) {
   const struct {
@@ -24,13 +25,13 @@ TEST_F(EditorStringsTest, LoadingStoresEachLinesStartWhateverItsBreak) {
       {"\n\n", {"", ""}, {0, 1}},
       {"", {}, {}},
   };
-  IntfPtr<TFakeModule> module = OpenFile("Unit1.cpp", "");
-  IntfPtr<IOTASourceEditor> editor(Source(module));
+  THostSourceEditor* source = Source(Open("Unit1.cpp", ""), "Unit1.cpp");
+  IntfPtr<IOTASourceEditor> editor(source);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text);
     // Written into the buffer as they stand (loading a file would turn lone LFs into CR LF).
-    Source(module)->Buffer.Load("");
-    Source(module)->Buffer.Insert(0, c.Text);
+    source->GetBuffer().Load("");
+    source->GetBuffer().Insert(0, c.Text);
     TEditorStrings lines(editor);
     ASSERT_EQ(lines.GetCount(), static_cast<int>(c.Lines.size()));
     for (int i = 0; i < lines.GetCount(); ++i) {
@@ -42,8 +43,8 @@ TEST_F(EditorStringsTest, LoadingStoresEachLinesStartWhateverItsBreak) {
 }
 
 TEST_F(EditorStringsTest, ConversionsUseTheStoredStarts) {
-  IntfPtr<TFakeModule> module = OpenFile("Unit1.cpp", "abc\r\nde\r\nfghij");
-  TEditorStrings lines{IntfPtr<IOTASourceEditor>(Source(module))};
+  THostSourceEditor* source = Source(Open("Unit1.cpp", "abc\r\nde\r\nfghij"), "Unit1.cpp");
+  TEditorStrings lines{IntfPtr<IOTASourceEditor>(source)};
   const struct {
     int Pos;
     TOTACharPos Char;
@@ -71,8 +72,7 @@ TEST_F(EditorStringsTest, ConversionsUseTheStoredStarts) {
 }
 
 TEST_F(EditorStringsTest, EditingLinesKeepsTheirStartsAndSavingIsOneEdit) {
-  IntfPtr<TFakeModule> module = OpenFile("Unit1.cpp", "abc\nde\r\nlast");
-  TFakeSourceEditor* source = Source(module);
+  THostSourceEditor* source = Source(Open("Unit1.cpp", "abc\nde\r\nlast"), "Unit1.cpp");
   IntfPtr<IOTASourceEditor> editor(source);
   TEditorStrings lines(editor);
   lines.Put(1, "a much longer line");
@@ -87,15 +87,17 @@ TEST_F(EditorStringsTest, EditingLinesKeepsTheirStartsAndSavingIsOneEdit) {
   lines.Add("added");
   // Every line, the last one included, is written back with CR LF.
   lines.SaveToEditor(editor);
-  EXPECT_EQ(source->Buffer.GetText(), "new\r\nabc\r\na much longer line\r\nadded\r\n");
-  EXPECT_EQ(source->Buffer.GetUndoCount(), 1);
+  EXPECT_EQ(source->GetBuffer().GetText(), "new\r\nabc\r\na much longer line\r\nadded\r\n");
+  EXPECT_EQ(source->GetBuffer().GetUndoCount(), 1);
   // Loading again takes the editor's text as it is now.
   lines.LoadFromEditor(editor);
   EXPECT_EQ(lines.GetCount(), 4);
   EXPECT_EQ(lines.GetPosition(3), 30);
 }
 
-TEST_F(EditorStringsTest, AnEditorWithoutReaderFailsTheReadersAssertion) {
+using EditorStringsFake = AccessFixture;
+
+TEST_F(EditorStringsFake, AnEditorWithoutReaderFailsTheReadersAssertion) {
   IntfPtr<TFakeModule> module = OpenFile("Unit1.cpp", "abc");
   Source(module)->GivesReader = false;
   EXPECT_EQ(AssertionOf([&] { TEditorStrings lines{IntfPtr<IOTASourceEditor>(Source(module))}; }),
@@ -127,21 +129,21 @@ TEST_F(EditorStringsTest, ReplaceSelectionByBlockType) {
       {"column", btColumn, {2, 1}, {3, 3}, "aXc\r\ndf\r\ngi\r\njkl\r\n"},
       {"column past short lines", btColumn, {3, 1}, {9, 2}, "abX\r\nde\r\nghi\r\njkl\r\n"},
   };
-  IntfPtr<TFakeModule> module = OpenFile("Unit1.cpp", "");
-  TFakeSourceEditor* source = Source(module);
+  THostSourceEditor* source = Source(Open("Unit1.cpp", ""), "Unit1.cpp");
   IntfPtr<IOTASourceEditor> editor(source);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Situation);
-    source->Buffer.Load(text);
-    source->BlockType = c.Type;
-    source->BlockStart = c.Start;
-    source->BlockAfter = c.After;
-    source->BlockVisible = true;
+    source->GetBuffer().Load(text);
+    // The type first: the positions are taken in its convention.
+    source->SetBlockType(c.Type);
+    source->SetBlockStart(c.Start);
+    source->SetBlockAfter(c.After);
+    source->SetBlockVisible(true);
     QMOTALib::ReplaceSelection(editor, 0, "X");
-    EXPECT_EQ(source->Buffer.GetText(), c.Result);
-    EXPECT_EQ(source->Buffer.GetUndoCount(), 1);
+    EXPECT_EQ(source->GetBuffer().GetText(), c.Result);
+    EXPECT_EQ(source->GetBuffer().GetUndoCount(), 1);
   }
-  source->BlockType = btUnknown;
+  source->SetBlockType(btUnknown);
   EXPECT_EQ(MessageOf([&] { QMOTALib::ReplaceSelection(editor, 0, "X"); }),
             QMOTALib::SUnsupportedBlockType);
   EXPECT_EQ(AssertionOf([&] { QMOTALib::ReplaceSelection(editor, 1, "X"); }),
