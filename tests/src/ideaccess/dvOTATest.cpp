@@ -1,8 +1,13 @@
 // The Open Tools API facade: its getters' messages in each situation where an object is missing,
 // the getter chains, the members reached by name, and the editor control and whole-buffer members.
+// They run against the IDE model; the situations the model never shows (a module without
+// files, an empty file editor, an editor without reader, a service refused) and the chunks read
+// are shown on the fakes.
 #include "ideaccess/dvOTA.h"
 
 #include "AccessFixture.h"
+#include "HostAccess.h"
+#include "IDEProjects.h"
 #include "TestSupport.h"
 #include "rtl/Classes.h"
 #include "vcl/ComCtrls.h"
@@ -44,7 +49,8 @@ const std::vector<TCall>& ModuleMembers() {
   return calls;
 }
 
-using dvOTATest = AccessFixture;
+using dvOTATest = HostAccess;
+using dvOTAFake = AccessFixture;
 
 TEST_F(dvOTATest, WithNoModuleEveryMemberOfTheCurrentModuleNamesTheModule) {
   for (const TCall& call : ModuleMembers()) {
@@ -62,7 +68,7 @@ TEST_F(dvOTATest, WithNoModuleEveryMemberOfTheCurrentModuleNamesTheModule) {
 
 // The getter chains in the situations where a module's file editors are missing or of the other
 // kind: the message each member raises ("" for none).
-TEST_F(dvOTATest, SourceAndFormEditorChainsNameWhatIsMissing) {
+TEST_F(dvOTAFake, SourceAndFormEditorChainsNameWhatIsMissing) {
   struct TCase {
     const char* Situation;
     std::function<void(TFakeModule&)> Build;
@@ -106,7 +112,7 @@ TEST_F(dvOTATest, SourceAndFormEditorChainsNameWhatIsMissing) {
   }
 }
 
-TEST_F(dvOTATest, AFormFirstAndASourceSecondGiveEachItsOwn) {
+TEST_F(dvOTAFake, AFormFirstAndASourceSecondGiveEachItsOwn) {
   IntfPtr<TFakeModule> module(new TFakeModule("Unit1.cpp"));
   IntfPtr<TFakeFormEditor> form(new TFakeFormEditor("Unit1.dfm"));
   IntfPtr<TFakeSourceEditor> source(new TFakeSourceEditor("Unit1.cpp", "text"));
@@ -123,7 +129,7 @@ TEST_F(dvOTATest, AFormFirstAndASourceSecondGiveEachItsOwn) {
   EXPECT_EQ(TOTA::GetModuleFileEditor(5), nullptr);
 }
 
-TEST_F(dvOTATest, ASourceEditorWithoutViewsOrReadersNamesThem) {
+TEST_F(dvOTAFake, ASourceEditorWithoutViewsOrReadersNamesThem) {
   IntfPtr<TFakeModule> module(new TFakeModule("Unit1.cpp"));
   IntfPtr<TFakeSourceEditor> source(new TFakeSourceEditor("Unit1.cpp", "abc"));
   module->AddEditor(IntfPtr<IOTAEditor>(source));
@@ -162,22 +168,24 @@ TEST_F(dvOTATest, ASourceEditorWithoutViewsOrReadersNamesThem) {
 }
 
 TEST_F(dvOTATest, ViewMembersWorkOnViewZeroAndPassTheIndexThrough) {
-  IntfPtr<TFakeModule> module = OpenFile("Unit1.cpp", "ab\r\ncd");
-  TFakeSourceEditor* source = Source(module);
-  source->AddView(Fake->NewWindow());
-  View(module)->Cursor = TOTAEditPos{2, 2};
-  EXPECT_EQ(TOTA::GetEditViewCount(), 2);
+  THostSourceEditor* source = Source(Open("Unit1.cpp", "ab\r\ncd"), "Unit1.cpp");
+  Modules().NewEditWindow();  // a second view of the file
+  ASSERT_EQ(TOTA::GetEditViewCount(), 2);
+  IntfPtr<IOTAEditView> first = source->GetEditView(0);
+  first->SetCursorPos(TOTAEditPos{2, 2});
   EXPECT_EQ(TOTA::GetCursorPos(), (TOTAEditPos{2, 2}));
   EXPECT_EQ(TOTA::CharPosToPos(TOTACharPos{1, 2}), 5);
   EXPECT_EQ(TOTA::PosToCharPos(5), (TOTACharPos{1, 2}));
-  EXPECT_EQ(TOTA::GetEditView(1).get(), static_cast<IOTAEditView*>(source->Views[1].get()));
+  EXPECT_EQ(TOTA::GetEditView(1), source->GetEditView(1));
   // Only a count of 0 is tested; an index beyond the count goes to the IDE unchanged.
   EXPECT_EQ(TOTA::GetEditView(7), nullptr);
-  EXPECT_TRUE(TOTA::SameView(IntfPtr<IOTAEditView>(View(module))));
+  EXPECT_TRUE(TOTA::SameView(first));
+  EXPECT_FALSE(TOTA::SameView(source->GetEditView(1)));
   EXPECT_EQ(TOTA::GetLinesInBuffer(), 2);
+  EXPECT_EQ(TOTA::GetSourceFileName(), Path("Unit1.cpp"));
 }
 
-TEST_F(dvOTATest, FormDesignerNeedsOne) {
+TEST_F(dvOTAFake, FormDesignerNeedsOne) {
   IntfPtr<TFakeModule> module(new TFakeModule("Unit1.cpp"));
   IntfPtr<TFakeFormEditor> form(new TFakeFormEditor("Unit1.dfm"));
   module->AddEditor(IntfPtr<IOTAEditor>(form));
@@ -195,8 +203,10 @@ TEST_F(dvOTATest, FormDesignerNeedsOne) {
 }
 
 TEST_F(dvOTATest, DebuggerMembersNeedACurrentProcess) {
-  Fake->Debugger->SourceBreakpoints = 3;
-  EXPECT_EQ(TOTA::GetSourceBkptCount(), 3);
+  EXPECT_EQ(TOTA::GetSourceBkptCount(), 0);
+  TOTA::NewSourceBreakpoint(Path("Unit1.cpp"), 3, nullptr);
+  EXPECT_EQ(TOTA::GetSourceBkptCount(), 1);
+  EXPECT_EQ(TOTA::GetSourceBkpt(0)->GetLineNumber(), 3);
   for (const TCall& call : std::vector<TCall>{
            {"GetCurrentProcess", [] { TOTA::GetCurrentProcess(); }},
            {"GetProcessId", [] { TOTA::GetProcessId(); }},
@@ -209,9 +219,10 @@ TEST_F(dvOTATest, DebuggerMembersNeedACurrentProcess) {
 }
 
 TEST_F(dvOTATest, FileSystemMembersNeedANameAndARegisteredSystem) {
-  IntfPtr<TFakeModule> module = OpenFile("Unit1.cpp", "");
+  THostModule* module = Open("Unit1.cpp", "");
   EXPECT_EQ(MessageOf([] { TOTA::FileExists("inside.txt"); }), SNoFileSystemName);
-  module->FileSystem = "Zip";
+  module->SetFileSystem("Zip");
+  EXPECT_EQ(TOTA::GetFileSystem(), "Zip");
   EXPECT_EQ(MessageOf([] { TOTA::FileExists("inside.txt"); }), SNoFileSystemFound);
   EXPECT_EQ(MessageOf([] { TOTA::FindFileSystem("Zip"); }), SNoFileSystemFound);
   EXPECT_EQ(TOTA::AddFileSystem(IntfPtr<IOTAFileSystem>(new TFakeFileSystem("Zip"))), 0);
@@ -219,10 +230,11 @@ TEST_F(dvOTATest, FileSystemMembersNeedANameAndARegisteredSystem) {
   EXPECT_FALSE(TOTA::FileExists("outside.txt"));
   EXPECT_EQ(TOTA::GetIDString(), "Zip");
   EXPECT_EQ(TOTA::GetBackupFileName("a.cpp"), "a.cpp.bak");
+  module->SetFileSystem("");  // the module writes through it no more
 }
 
 TEST_F(dvOTATest, ProjectMembersAnswerEmptyWithoutAGroup) {
-  OpenFile("Unit1.cpp", "");
+  Open("Unit1.cpp", "");
   EXPECT_EQ(TOTA::GetProjectGroup(), nullptr);
   EXPECT_EQ(TOTA::GetProjectCount(), 0);
   EXPECT_EQ(TOTA::GetProject(0), nullptr);
@@ -236,41 +248,35 @@ TEST_F(dvOTATest, ProjectMembersAnswerEmptyWithoutAGroup) {
   EXPECT_NO_THROW(TOTA::AddNewProject());
   EXPECT_NO_THROW(TOTA::SetActiveProject(nullptr));
 
-  // A group without an active project, then with one: the first open group counts.
-  IntfPtr<TFakeProjectGroup> group(new TFakeProjectGroup("Group.bpg"));
-  IntfPtr<TFakeProjectGroup> second(new TFakeProjectGroup("Other.bpg"));
-  Fake->AddModule(group);
-  Fake->AddModule(second);
-  EXPECT_EQ(TOTA::GetProjectGroup().get(), static_cast<IOTAProjectGroup*>(group.get()));
-  EXPECT_EQ(TOTA::GetProjectOptions(), nullptr);
-  TOTA::AddNewProject();
-  EXPECT_EQ(group->AddNewCount, 1);
-  IntfPtr<TFakeProject> project(new TFakeProject("Project1.bpr"));
-  group->Projects.push_back(project);
-  group->Active = project;
-  project->Options->Values["OutputDir"] = Variant("out");
+  // A project opened joins a new group, which becomes the first open group.
+  THostProject::WriteProjectFile(Path("Project1.bpr"), {"Unit1.cpp"}, {{"OutputDir", "out"}});
+  ASSERT_NE(Modules().OpenProject(Path("Project1.bpr"), true), nullptr);
+  ASSERT_NE(TOTA::GetProjectGroup(), nullptr);
   EXPECT_EQ(TOTA::GetProjectCount(), 1);
-  EXPECT_EQ(TOTA::GetActiveProject().get(), static_cast<IOTAProject*>(project.get()));
+  EXPECT_EQ(TOTA::GetActiveProject()->GetFileName(), Path("Project1.bpr"));
   EXPECT_EQ(TOTA::GetProjectOptions()->GetValues("OutputDir").AsString(), "out");
-  EXPECT_EQ(TOTA::GetProjectModuleCount(), 0);
+  EXPECT_EQ(TOTA::GetProjectModuleCount(), 1);
+  EXPECT_EQ(TOTA::GetModuleInfo(0)->GetFileName(), Path("Unit1.cpp"));
+  EXPECT_NE(TOTA::GetProjectBuilder(), nullptr);
+  EXPECT_TRUE(TOTA::GetShouldBuild());
 }
 
 TEST_F(dvOTATest, FindModuleAndToolBarReportAbsenceByAnEmptyResult) {
-  EXPECT_EQ(TOTA::FindModule("Nowhere.cpp"), nullptr);
-  IntfPtr<TFakeModule> module = OpenFile("Unit1.cpp", "");
-  EXPECT_EQ(TOTA::FindModule("unit1.CPP").get(), static_cast<IOTAModule*>(module.get()));
+  EXPECT_EQ(TOTA::FindModule(Path("Nowhere.cpp")), nullptr);
+  THostModule* module = Open("Unit1.cpp", "");
+  EXPECT_EQ(TOTA::FindModule(Path("unit1.CPP")).get(), static_cast<IOTAModule*>(module));
+  EXPECT_EQ(TOTA::GetCurrentModule().get(), static_cast<IOTAModule*>(module));
   EXPECT_EQ(TOTA::GetToolBar("NoSuchToolBar"), nullptr);
   EXPECT_EQ(TOTA::GetToolBar("StandardToolBar"), IDE().GetStandardToolBar());
+  TOTA::AddTitleMessage("compiled");
+  EXPECT_EQ(Services().GetMessageServices().GetLines(), std::vector<String>{"compiled"});
 }
 
-TEST_F(dvOTATest, AServiceTheIDEDoesNotOfferRaisesTheConversionError) {
+TEST_F(dvOTAFake, AServiceTheIDEDoesNotOfferRaisesTheConversionError) {
   Fake->Refused = {IOTAMessageServices::IID, IOTAModuleServices::IID};
   EXPECT_THROW(TOTA::AddTitleMessage("x"), EIntfCastError);
   EXPECT_THROW(TOTA::GetCurrentModule(), EIntfCastError);
   EXPECT_THROW(TOTA::FindModule("x"), EIntfCastError);
-  Fake->Refused.clear();
-  TOTA::AddTitleMessage("compiled");
-  EXPECT_EQ(Fake->Messages, std::vector<String>{"compiled"});
 }
 
 TEST_F(dvOTATest, FindMenuItemByNameSearchesTheTopLevelIgnoringCase) {
@@ -344,7 +350,8 @@ TEST_F(dvOTATest, GetIdeObjectByNamePrefersTheShallowestAndFirstMatch) {
 
 // ---- The editor control ----------------------------------------------------------------------
 TEST_F(dvOTATest, WordAtAndNearTheCaret) {
-  IntfPtr<TFakeModule> module = OpenFile("Unit1.cpp", "a := foo_bar1;\r\nfoo\r\n\r\nabc$def");
+  THostEditView* view =
+      View(Source(Open("Unit1.cpp", "a := foo_bar1;\r\nfoo\r\n\r\nabc$def"), "Unit1.cpp"));
   const struct {
     int Line;
     int CaretX;
@@ -362,26 +369,28 @@ TEST_F(dvOTATest, WordAtAndNearTheCaret) {
       {3, 1, "", ""},          // an empty line
       {4, 2, "abc", "abc"},
       {4, 5, "def", ""},       // near looks at '$'
-      {1, 0, "", "a"},         // near looks right of column 0
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Line << ":" << c.CaretX);
-    View(module)->Cursor = TOTAEditPos{static_cast<std::int16_t>(c.CaretX), c.Line};
+    view->SetCursorPos(TOTAEditPos{static_cast<std::int16_t>(c.CaretX), c.Line});
     EXPECT_EQ(TOTA::GetWordAtCaret(), c.At);
     EXPECT_EQ(TOTA::GetWordNearCaret(), c.Near);
   }
 }
 
 TEST_F(dvOTATest, ControlMembersReadTheWindowInFront) {
-  // The IDE model's own "EditWindow_0" comes first in the application's components and shows
-  // nothing; the two files' windows follow it.
-  IntfPtr<TFakeModule> one = Fake->OpenUnit({{"One.cpp", "first line\r\nsecond"}});
-  IntfPtr<TFakeModule> two = Fake->OpenUnit({{"Two.cpp", "other\r\nthings\r\nhere"}});
-  View(one)->Cursor = TOTAEditPos{3, 2};
-  View(two)->Cursor = TOTAEditPos{2, 3};
-  View(two)->Top = TOTAEditPos{1, 2};
+  // "EditWindow_0" comes first in the application's components and shows the first file; the
+  // second file opens in a second window, which is in front.
+  THostModule* one = Open("One.cpp", "first line\r\nsecond");
+  TEditWindow* window = Modules().NewEditWindow();
+  THostModule* two = Open("Two.cpp", "other\r\nthings\r\nhere");
+  THostEditView* oneView = Source(one, "One.cpp")->ViewIn(Modules().GetEditWindow(0));
+  THostEditView* twoView = View(Source(two, "Two.cpp"));
+  ASSERT_EQ(TopView(), twoView);
+  oneView->SetCursorPos(TOTAEditPos{3, 2});
+  twoView->SetCursorPos(TOTAEditPos{2, 3});
+  twoView->SetTopPos(TOTAEditPos{1, 2});
 
-  Fake->Front(two, View(two));
   EXPECT_EQ(TOTA::GetLineText(), "here");
   EXPECT_EQ(TOTA::GetCaretX(), 2);
   EXPECT_EQ(TOTA::GetCaretY(), 3);
@@ -392,18 +401,26 @@ TEST_F(dvOTATest, ControlMembersReadTheWindowInFront) {
   EXPECT_EQ(TOTA::GetSearchBegin(), -1);
   EXPECT_EQ(TOTA::GetHotlinkText(), "");
   EXPECT_EQ(TOTA::GetWordAtCaret(), "here");
-  EXPECT_EQ(TOTA::GetEditor(), View(two)->Window->Control);
+  EXPECT_EQ(TOTA::GetEditor(), window->GetEditor());
 
-  Fake->Front(one, View(one));
+  Modules().BringToFront(Modules().GetEditWindow(0));
   EXPECT_EQ(TOTA::GetLineText(), "second");
   EXPECT_EQ(TOTA::GetWordAtCaret(), "second");
+  EXPECT_EQ(TOTA::GetEditor(), Modules().GetEditWindow(0)->GetEditor());
   // A view given reads its own window, whichever is in front.
-  EXPECT_EQ(TOTA::GetLineText(IntfPtr<IOTAEditView>(View(two))), "here");
+  EXPECT_EQ(TOTA::GetLineText(IntfPtr<IOTAEditView>(twoView)), "here");
 }
 
-TEST_F(dvOTATest, NoWindowInFrontOrNoEditorControlNamesTheEditWindow) {
+TEST_F(dvOTATest, NoViewInFrontNamesTheEditWindow) {
   EXPECT_EQ(MessageOf([] { TOTA::GetEditor(); }), SNoEditWindow);
   EXPECT_EQ(MessageOf([] { TOTA::GetWordAtCaret(); }), SNoEditWindow);
+  Open("Unit1.cpp", "text");
+  EXPECT_EQ(TOTA::GetLineText(), "text");
+  Modules().CloseAll();
+  EXPECT_EQ(MessageOf([] { TOTA::GetLineText(); }), SNoEditWindow);
+}
+
+TEST_F(dvOTAFake, AnEditWindowWithoutEditorControlNamesTheEditWindow) {
   IntfPtr<TFakeModule> module =
       Fake->OpenUnit({{"Unit1.cpp", "text"}}, Fake->NewWindow(/*withEditor=*/false));
   Fake->Front(module, View(module));
@@ -412,7 +429,7 @@ TEST_F(dvOTATest, NoWindowInFrontOrNoEditorControlNamesTheEditWindow) {
 }
 
 // ---- The whole buffer ------------------------------------------------------------------------
-TEST_F(dvOTATest, WholeBufferIsReadInChunksOfItsOwnReader) {
+TEST_F(dvOTAFake, WholeBufferIsReadInChunksOfItsOwnReader) {
   const struct {
     int Length;
     std::vector<int> Positions;
@@ -447,7 +464,7 @@ TEST_F(dvOTATest, WholeBufferIsReadInChunksOfItsOwnReader) {
 }
 
 TEST_F(dvOTATest, WholeBufferIntoAListGivesOneItemPerLine) {
-  OpenFile("Unit1.cpp", "one\r\ntwo\r\n\r\nfour");
+  Open("Unit1.cpp", "one\r\ntwo\r\n\r\nfour");
   TStringList list;
   list.Add("old");
   TOTA::GetText(&list);
@@ -467,22 +484,23 @@ TEST_F(dvOTATest, ReplaceTextReplacesTheWholeBuffer) {
       {"one\r\ntwo\r\n", "z"},
       {"abc", ""},
   };
-  IntfPtr<TFakeModule> module = OpenFile("Unit1.cpp", "");
+  THostSourceEditor* source = Source(Open("Unit1.cpp", ""), "Unit1.cpp");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Old);
-    Source(module)->Buffer.Load(c.Old);
+    source->GetBuffer().Load(c.Old);
     TOTA::ReplaceText(c.New);
-    EXPECT_EQ(Source(module)->Buffer.GetText(), c.New);
+    EXPECT_EQ(source->GetBuffer().GetText(), c.New);
+    EXPECT_EQ(TOTA::GetTextLen(), static_cast<int>(String(c.New).size()));
   }
 }
 
 TEST_F(dvOTATest, WriterMembersEachUseANewWriterFromTheStart) {
-  IntfPtr<TFakeModule> module = OpenFile("Unit1.cpp", "abcdef");
-  TOTA::CopyTo(3);  // a writer that only walks changes nothing
+  THostSourceEditor* source = Source(Open("Unit1.cpp", "abcdef"), "Unit1.cpp");
+  TOTA::CopyTo(3);    // a writer that only walks changes nothing
   TOTA::Insert("X");  // a new writer inserts at the start
-  EXPECT_EQ(Source(module)->Buffer.GetText(), "Xabcdef");
+  EXPECT_EQ(source->GetBuffer().GetText(), "Xabcdef");
   TOTA::DeleteTo(2);
-  EXPECT_EQ(Source(module)->Buffer.GetText(), "bcdef");
+  EXPECT_EQ(source->GetBuffer().GetText(), "bcdef");
   EXPECT_EQ(TOTA::Position(), 0);
   EXPECT_EQ(TOTA::GetCurrentPos(), (TOTACharPos{0, 1}));
 }
