@@ -1,8 +1,14 @@
 // The access layer's services and current objects: current file, module, editors, view, project
-// and project group; modules by file name and their file editors; showing a file.
+// and project group; modules by file name and their file editors; showing a file. They run
+// against the IDE model; module layouts it never makes (empty file editors, a second form
+// editor, several projects without a group) are shown on the fakes.
 #include "ideaccess/QMOTALib.h"
 
 #include "AccessFixture.h"
+#include "HostAccess.h"
+#include "IDEDesigner.h"
+#include "IDEDebugger.h"
+#include "IDEProjects.h"
 #include "TestSupport.h"
 #include "vcl/Forms.h"
 
@@ -13,7 +19,11 @@
 namespace {
 using namespace QMOTALib;
 
-using QMOTALibCurrent = AccessFixture;
+using QMOTALibCurrent = HostAccess;
+using QMOTALibCurrentFake = AccessFixture;
+
+// A form file the IDE model reads.
+constexpr const char* FormText = "object Form1: TForm1\r\n  Caption = 'Form1'\r\nend\r\n";
 
 IntfPtr<IOTAEditor> SourceFile(const String& name) {
   return IntfPtr<IOTAEditor>(new TFakeSourceEditor(name, ""));
@@ -22,11 +32,15 @@ IntfPtr<IOTAEditor> FormFile(const String& name) {
   return IntfPtr<IOTAEditor>(new TFakeFormEditor(name));
 }
 
-TEST_F(QMOTALibCurrent, CurrentFileComesFromTheOlderInterface) {
-  Tools.CurrentFile = "/src/Unit1.h";
-  EXPECT_EQ(GetCurrentFile(), "/src/Unit1.h");
-  ToolServices = nullptr;
+TEST_F(QMOTALibCurrent, CurrentFileIsThePageInFront) {
   EXPECT_EQ(GetCurrentFile(), "");
+  THostModule* module = Open({{"Unit1.cpp", ""}, {"Unit1.h", ""}});
+  EXPECT_EQ(GetCurrentFile(), Path("Unit1.cpp"));
+  Modules().ShowSourceEditor(module, Source(module, "Unit1.h"));
+  EXPECT_EQ(GetCurrentFile(), Path("Unit1.h"));
+  TIToolServices* saved = std::exchange(ToolServices, nullptr);
+  EXPECT_EQ(GetCurrentFile(), "");
+  ToolServices = saved;
 }
 
 TEST_F(QMOTALibCurrent, IsFormLooksAtTheExtensionOnly) {
@@ -41,7 +55,7 @@ TEST_F(QMOTALibCurrent, IsFormLooksAtTheExtensionOnly) {
   for (const auto& c : cases) EXPECT_EQ(IsForm(c.Name), c.Form) << c.Name;
 }
 
-TEST_F(QMOTALibCurrent, CurrentProjectPrefersTheGroupThenTheOnlyProject) {
+TEST_F(QMOTALibCurrentFake, CurrentProjectPrefersTheGroupThenTheOnlyProject) {
   IntfPtr<TFakeProject> a(new TFakeProject("A.bpr"));
   IntfPtr<TFakeProject> b(new TFakeProject("B.bpr"));
   IntfPtr<TFakeProject> c(new TFakeProject("C.bpr"));
@@ -72,7 +86,7 @@ TEST_F(QMOTALibCurrent, CurrentProjectPrefersTheGroupThenTheOnlyProject) {
   EXPECT_EQ(GetCurrentProjectGroup(), nullptr);
 }
 
-TEST_F(QMOTALibCurrent, CurrentEditorsAndAMissingFileEditor) {
+TEST_F(QMOTALibCurrentFake, CurrentEditorsAndAMissingFileEditor) {
   IntfPtr<IOTAEditor> source = SourceFile("Unit1.pas");
   IntfPtr<IOTAEditor> form = FormFile("Unit1.dfm");
   const struct {
@@ -101,7 +115,7 @@ TEST_F(QMOTALibCurrent, CurrentEditorsAndAMissingFileEditor) {
   EXPECT_EQ(GetCurrentFormEditor(), nullptr);
 }
 
-TEST_F(QMOTALibCurrent, TopViewNeedsAnOpenModuleBeforeTheEditorServicesAreAsked) {
+TEST_F(QMOTALibCurrentFake, TopViewNeedsAnOpenModuleBeforeTheEditorServicesAreAsked) {
   Fake->Refused = {IOTAEditorServices::IID};
   EXPECT_EQ(GetTopMostEditView(), nullptr);
   EXPECT_EQ(GetCurrentForm(), nullptr);
@@ -118,7 +132,7 @@ TEST_F(QMOTALibCurrent, TopViewNeedsAnOpenModuleBeforeTheEditorServicesAreAsked)
   EXPECT_EQ(GetTopMostEditView(IntfPtr<IOTASourceEditor>()), nullptr);
 }
 
-TEST_F(QMOTALibCurrent, FileEditorByIndexAndTheHeaderMappingOfIDE5) {
+TEST_F(QMOTALibCurrentFake, FileEditorByIndexAndTheHeaderMappingOfIDE5) {
   IntfPtr<IOTAEditor> unit = SourceFile("Unit1.cpp");
   IntfPtr<IOTAEditor> header = SourceFile("Unit1.h");
   constexpr bool ide5 = QM_IDE_VERSION == 5;
@@ -152,7 +166,7 @@ TEST_F(QMOTALibCurrent, FileEditorByIndexAndTheHeaderMappingOfIDE5) {
   EXPECT_EQ(GetSourceEditorFromModule(module, "unit1.h").get() != nullptr, ide5);
 }
 
-TEST_F(QMOTALibCurrent, SourceAndFormEditorsOfAModule) {
+TEST_F(QMOTALibCurrentFake, SourceAndFormEditorsOfAModule) {
   IntfPtr<IOTAEditor> unit = SourceFile("Unit1.cpp");
   IntfPtr<IOTAEditor> form = FormFile("Unit1.dfm");
   IntfPtr<IOTAEditor> header = SourceFile("Unit1.h");
@@ -169,7 +183,7 @@ TEST_F(QMOTALibCurrent, SourceAndFormEditorsOfAModule) {
   EXPECT_EQ(AssertionOf([&] { GetFormEditorFromModule(module); }), SAssertionFailure);
 }
 
-TEST_F(QMOTALibCurrent, EditActionsAndFormSource) {
+TEST_F(QMOTALibCurrentFake, EditActionsAndFormSource) {
   IntfPtr<TFakeModule> unit =
       Fake->OpenUnit({{"Unit1.cpp", ""}, {"Unit1.dfm", ""}, {"Unit1.h", ""}});
   EXPECT_EQ(GetEditActionsFromModule(unit).get(), static_cast<IOTAEditActions*>(View(unit)));
@@ -182,7 +196,7 @@ TEST_F(QMOTALibCurrent, EditActionsAndFormSource) {
   EXPECT_EQ(AssertionOf([&] { ModuleIsShowingFormSource(asText); }), SAssertionFailure);
 }
 
-TEST_F(QMOTALibCurrent, FilesOpenInTheIDEAndTheirModules) {
+TEST_F(QMOTALibCurrentFake, FilesOpenInTheIDEAndTheirModules) {
   IntfPtr<TFakeModule> unit =
       Fake->OpenUnit({{"/p/Unit1.cpp", ""}, {"/p/Unit1.dfm", ""}, {"/p/Unit1.h", ""}});
   IntfPtr<TFakeProject> project(new TFakeProject("/p/Project1.bpr"));
@@ -207,53 +221,21 @@ TEST_F(QMOTALibCurrent, FilesOpenInTheIDEAndTheirModules) {
 }
 
 TEST_F(QMOTALibCurrent, BaseModuleNameOfAFormTriesTheUnitThenPascal) {
-  TTempFolder folder;
-  const String form = folder / "Form1.dfm";
-  const String cpp = folder / "Form1.cpp";
-  const String pas = folder / "Form1.pas";
+  const String form = Path("Form1.dfm");
   EXPECT_EQ(GetBaseModuleFileName(form), form);
-  folder.File("Form1.pas");
-  EXPECT_EQ(GetBaseModuleFileName(form), pas);
-  folder.File("Form1.cpp");
-  EXPECT_EQ(GetBaseModuleFileName(form), cpp);
+  Write("Form1.pas", "");
+  EXPECT_EQ(GetBaseModuleFileName(form), Path("Form1.pas"));
+  Write("Form1.cpp", "");
+  EXPECT_EQ(GetBaseModuleFileName(form), Path("Form1.cpp"));
   // Open in the IDE counts as well as on disk.
-  const String other = folder / "Other.dfm";
-  Fake->OpenUnit({{folder / "Other.cpp", ""}});
-  EXPECT_EQ(GetBaseModuleFileName(other), folder / "Other.cpp");
-  EXPECT_EQ(GetBaseModuleFileName(cpp), cpp);
-  EXPECT_EQ(GetBaseModuleFileName(folder / "Unit9.h"), folder / "Unit9.h");
+  Open("Other.cpp", "");
+  std::filesystem::remove(Path("Other.cpp"));
+  EXPECT_EQ(GetBaseModuleFileName(Path("Other.dfm")), Path("Other.cpp"));
+  EXPECT_EQ(GetBaseModuleFileName(Path("Form1.cpp")), Path("Form1.cpp"));
+  EXPECT_EQ(GetBaseModuleFileName(Path("Unit9.h")), Path("Unit9.h"));
 }
 
-TEST_F(QMOTALibCurrent, MakeSourceVisibleShowsTheFileOrOpensIt) {
-  IntfPtr<TFakeModule> unit = Fake->OpenUnit({{"/p/Unit1.cpp", ""}, {"/p/Unit1.h", ""}});
-  EXPECT_TRUE(MakeSourceVisible("/p/unit1.h"));
-  EXPECT_EQ(Source(unit, "/p/Unit1.h")->ShowCount, 1);
-  EXPECT_EQ(Source(unit, "/p/Unit1.cpp")->ShowCount, 0);
-  EXPECT_TRUE(Fake->Opened.empty());
-
-  // A file not open: opened by the IDE, then shown.
-  Fake->OnOpen = [this](const String& name) {
-    Fake->OpenUnit({{name, ""}});
-    return true;
-  };
-  EXPECT_TRUE(MakeSourceVisible("/p/Unit2.cpp"));
-  EXPECT_EQ(Fake->Opened, std::vector<String>{"/p/Unit2.cpp"});
-  IntfPtr<TFakeModule> opened(dynamic_cast<TFakeModule*>(Fake->Modules.back().get()));
-  EXPECT_EQ(Source(opened)->ShowCount, 1);
-
-  // The IDE cannot open it.
-  Fake->OnOpen = [](const String&) { return false; };
-  EXPECT_FALSE(MakeSourceVisible("/p/Unit3.cpp"));
-
-  // A form: the unit's page, then the form, switched with the edit actions.
-  IntfPtr<TFakeModule> withForm =
-      Fake->OpenUnit({{"/p/Unit4.cpp", ""}, {"/p/Unit4.dfm", ""}, {"/p/Unit4.h", ""}});
-  EXPECT_TRUE(MakeSourceVisible("/p/Unit4.dfm"));
-  EXPECT_EQ(View(withForm)->Actions, std::vector<String>{"ToggleFormUnit"});
-  EXPECT_EQ(dynamic_cast<TFakeFormEditor*>(withForm->Editors[1].get())->ShowCount, 2);
-}
-
-TEST_F(QMOTALibCurrent, DebuggerWithoutProcess) {
+TEST_F(QMOTALibCurrentFake, DebuggerWithoutProcess) {
   EXPECT_EQ(GetCurrentProcess(), nullptr);
   EXPECT_EQ(GetCurrentThread(), nullptr);
   EXPECT_FALSE(ProcessRunning());
@@ -261,7 +243,7 @@ TEST_F(QMOTALibCurrent, DebuggerWithoutProcess) {
   EXPECT_TRUE(ProcessRunning());
 }
 
-TEST_F(QMOTALibCurrent, OpenFileAsksTheActionServices) {
+TEST_F(QMOTALibCurrentFake, OpenFileAsksTheActionServices) {
   Fake->OnOpen = [](const String& name) { return name == "yes.cpp"; };
   EXPECT_TRUE(OTAOpenFile("yes.cpp"));
   EXPECT_FALSE(OTAOpenFile("no.cpp"));
@@ -269,4 +251,87 @@ TEST_F(QMOTALibCurrent, OpenFileAsksTheActionServices) {
   Fake->Refused = {IOTAActionServices::IID};
   EXPECT_THROW(OTAOpenFile("yes.cpp"), EIntfCastError);
 }
+// ---- Against the IDE model -----------------------------------------------------------------
+TEST_F(QMOTALibCurrent, CurrentEditorsOfAUnitWithFormAndHeader) {
+  EXPECT_EQ(GetCurrentModule(), nullptr);
+  EXPECT_EQ(GetCurrentSourceEditor(), nullptr);
+  EXPECT_EQ(GetCurrentFormEditor(), nullptr);
+  EXPECT_EQ(GetTopMostEditView(), nullptr);
+  EXPECT_EQ(GetCurrentForm(), nullptr);
+  EXPECT_EQ(GetOpenModuleCount(), 0);
+
+  THostModule* module = Open({{"Unit1.cpp", ""}, {"Unit1.dfm", FormText}, {"Unit1.h", ""}});
+  ASSERT_EQ(module->GetModuleFileCount(), 3);
+  EXPECT_EQ(GetOpenModuleCount(), 1);
+  EXPECT_EQ(GetCurrentModule().get(), static_cast<IOTAModule*>(module));
+  EXPECT_EQ(GetCurrentSourceEditor().get(),
+            static_cast<IOTASourceEditor*>(Source(module, "Unit1.cpp")));
+  EXPECT_EQ(GetCurrentFormEditor().get(), static_cast<IOTAFormEditor*>(module->GetFormEditor()));
+  EXPECT_EQ(GetFormEditorFromModule(IntfPtr<IOTAModule>(module)).get(),
+            static_cast<IOTAFormEditor*>(module->GetFormEditor()));
+  EXPECT_EQ(GetSourceEditorFromModule(IntfPtr<IOTAModule>(module), Path("UNIT1.H")).get(),
+            static_cast<IOTASourceEditor*>(Source(module, "Unit1.h")));
+  EXPECT_EQ(GetTopMostEditView().get(), static_cast<IOTAEditView*>(TopView()));
+  EXPECT_EQ(GetCurrentForm(), Modules().GetFrontWindow());
+  EXPECT_EQ(GetEditActionsFromModule(IntfPtr<IOTAModule>(module)).get(),
+            static_cast<IOTAEditActions*>(View(Source(module, "Unit1.cpp"))));
+  EXPECT_FALSE(ModuleIsShowingFormSource(IntfPtr<IOTAModule>(module)));
+  for (const char* name : {"Unit1.cpp", "unit1.DFM", "Unit1.h"})
+    EXPECT_TRUE(IsFileOpenInIde(Path(name))) << name;
+  EXPECT_FALSE(IsFileOpenInIde(Path("Unit2.cpp")));
+}
+
+// A unit with only its header: IDE 5 reports two files and keeps the header at index 2, where
+// QuillmateC5 finds it; IDE 6 keeps it at index 1.
+TEST_F(QMOTALibCurrent, TheHeaderOfAUnitWithoutFormIsFoundInBothIDEs) {
+  THostModule* module = Open({{"Unit1.cpp", ""}, {"Unit1.h", "int f();"}});
+  IntfPtr<IOTAModule> m(module);
+  ASSERT_EQ(module->GetModuleFileCount(), 2);
+  EXPECT_EQ(GetFileEditorForModule(m, 1).get(),
+            static_cast<IOTAEditor*>(Source(module, "Unit1.h")));
+  EXPECT_EQ(GetFileEditorForModule(m, 0).get(),
+            static_cast<IOTAEditor*>(Source(module, "Unit1.cpp")));
+  EXPECT_EQ(GetSourceEditorFromModule(m, Path("Unit1.h")).get(),
+            static_cast<IOTASourceEditor*>(Source(module, "Unit1.h")));
+  EXPECT_TRUE(IsFileOpenInIde(Path("Unit1.h")));
+  EXPECT_EQ(GetCurrentFormEditor(), nullptr);
+  EXPECT_TRUE(MakeSourceVisible(Path("Unit1.h")));
+  EXPECT_EQ(GetCurrentFile(), Path("Unit1.h"));
+}
+
+TEST_F(QMOTALibCurrent, ProjectsOfOpenFiles) {
+  Open({{"Unit1.cpp", ""}, {"Unit1.h", ""}});
+  EXPECT_EQ(GetCurrentProject(), nullptr);
+  EXPECT_EQ(GetCurrentProjectGroup(), nullptr);
+  EXPECT_EQ(GetProjectFromFile(Path("Unit1.cpp")), nullptr);  // no project lists it
+  THostProject::WriteProjectFile(Path("Project1.bpr"), {"Unit1.cpp"}, {});
+  THostProject* project = Modules().OpenProject(Path("Project1.bpr"), true);
+  ASSERT_NE(project, nullptr);
+  EXPECT_EQ(GetCurrentProject().get(), static_cast<IOTAProject*>(project));
+  EXPECT_EQ(GetCurrentProjectGroup().get(),
+            static_cast<IOTAProjectGroup*>(Modules().GetProjectGroup()));
+  EXPECT_EQ(GetProjectFromFile(Path("unit1.cpp")).get(), static_cast<IOTAProject*>(project));
+  EXPECT_EQ(GetProjectFromFile(Path("Unit2.cpp")), nullptr);  // not open
+}
+
+TEST_F(QMOTALibCurrent, MakeSourceVisibleShowsTheFileOrOpensIt) {
+  THostModule* unit = Open({{"Unit1.cpp", ""}, {"Unit1.dfm", FormText}, {"Unit1.h", ""}});
+  EXPECT_TRUE(MakeSourceVisible(Path("unit1.h")));
+  EXPECT_EQ(GetCurrentFile(), Path("Unit1.h"));
+  EXPECT_TRUE(MakeSourceVisible(Path("Unit1.cpp")));
+  EXPECT_EQ(GetCurrentFile(), Path("Unit1.cpp"));
+  // The form: the designer comes to the front.
+  EXPECT_TRUE(MakeSourceVisible(Path("Unit1.dfm")));
+  EXPECT_EQ(GetCurrentFile(), Path("Unit1.dfm"));
+  EXPECT_TRUE(unit->GetDesignerFront());
+
+  // A file not open is opened, then shown; one that cannot be opened gives false.
+  Write("Unit2.cpp", "");
+  EXPECT_TRUE(MakeSourceVisible(Path("Unit2.cpp")));
+  EXPECT_EQ(GetCurrentFile(), Path("Unit2.cpp"));
+  EXPECT_FALSE(MakeSourceVisible(Path("Missing.cpp")));
+  EXPECT_FALSE(OTAOpenFile(Path("Missing.cpp")));
+  EXPECT_TRUE(OTAOpenFile(Path("Unit1.h")));
+}
+
 }  // namespace
