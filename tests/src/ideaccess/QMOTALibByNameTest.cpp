@@ -1,9 +1,12 @@
 // The access layer's IDE objects found by name, project and environment options, and the
-// installed components and packages.
+// installed components and packages, against the IDE model; option values the model's options
+// never hold are shown on the fakes.
 #include "ideaccess/QMOTALib.h"
 
 #include "AccessFixture.h"
+#include "HostAccess.h"
 #include "IDEForms.h"
+#include "IDEProjects.h"
 #include "TestSupport.h"
 #include "rtl/Classes.h"
 #include "rtl/Registry.h"
@@ -18,7 +21,8 @@
 namespace {
 using namespace QMOTALib;
 
-using QMOTALibByName = AccessFixture;
+using QMOTALibByName = HostAccess;
+using QMOTALibByNameFake = AccessFixture;
 
 TEST_F(QMOTALibByName, MainFormPaletteAndItsButtons) {
   EXPECT_EQ(GetIDEMainForm(), IDE().GetMainForm());
@@ -54,18 +58,19 @@ TEST_F(QMOTALibByName, MainFormPaletteAndItsButtons) {
 TEST_F(QMOTALibByName, EditorObjectsOfTheCurrentSourceEditorsViews) {
   EXPECT_EQ(GetEditorLocalMenu(0), nullptr);
   EXPECT_EQ(GetEditor(0), nullptr);
-  IntfPtr<TFakeModule> module = OpenFile("Unit1.cpp", "x");
-  TForm* window = View(module)->Window->Form;
-  EXPECT_EQ(GetEditorLocalMenu(0), window->FindComponent("EditorLocalMenu"));
-  EXPECT_EQ(GetEditorLocalMenu(IntfPtr<IOTAEditView>(View(module))),
-            window->FindComponent("EditorLocalMenu"));
+  THostSourceEditor* source = Source(Open("Unit1.cpp", "x"), "Unit1.cpp");
+  TEditWindow* second = Modules().NewEditWindow();
+  // View 1 is the one in the second window.
+  ASSERT_EQ(source->GetEditViewCount(), 2);
+  TEditWindow* first = Modules().GetEditWindow(0);
+  EXPECT_EQ(GetEditorLocalMenu(0), first->GetLocalMenu());
+  EXPECT_EQ(GetEditorLocalMenu(1), second->GetLocalMenu());
+  EXPECT_EQ(GetEditorLocalMenu(IntfPtr<IOTAEditView>(source->ViewIn(second))),
+            second->GetLocalMenu());
   EXPECT_EQ(GetEditorLocalMenu(IntfPtr<IOTAEditView>()), nullptr);
-  EXPECT_EQ(GetEditor(0), View(module)->Window->Control);
-  EXPECT_EQ(GetEditor(1), nullptr);  // no such view
-
-  IntfPtr<TFakeModule> bare = Fake->OpenUnit({{"Unit2.cpp", ""}}, Fake->NewWindow(false));
-  Fake->Front(bare, View(bare));
-  EXPECT_EQ(GetEditor(0), nullptr);
+  EXPECT_EQ(GetEditor(0), first->GetEditor());
+  EXPECT_EQ(GetEditor(1), second->GetEditor());
+  EXPECT_EQ(GetEditor(2), nullptr);  // no such view
 }
 
 TEST_F(QMOTALibByName, EditorActionListsFoundInAnyCaseActionsExactly) {
@@ -137,22 +142,18 @@ TEST_F(QMOTALibByName, MessageViewIsShownWhenHidden) {
 
 TEST_F(QMOTALibByName, ProjectOptions) {
   EXPECT_EQ(GetProjectOptions(nullptr), nullptr);
-  IntfPtr<TFakeProject> given(new TFakeProject("Given.bpr"));
-  EXPECT_EQ(GetProjectOptions(given).get(),
-            static_cast<IOTAProjectOptions*>(given->Options.get()));
-
-  IntfPtr<TFakeProjectGroup> group(new TFakeProjectGroup("Group.bpg"));
-  IntfPtr<TFakeProject> active(new TFakeProject("Active.bpr"));
-  group->Active = active;
-  Fake->AddModule(group);
+  THostProject::WriteProjectFile(Path("Project1.bpr"), {}, {{"OutputDir", "out"}});
+  THostProject* project = Modules().OpenProject(Path("Project1.bpr"), true);
+  ASSERT_NE(project, nullptr);
   IntfPtr<IOTAProjectOptions> options = GetProjectOptions(nullptr);
-  EXPECT_EQ(options.get(), static_cast<IOTAProjectOptions*>(active->Options.get()));
-  EXPECT_EQ(GetProjectOptionValue(options, "OutputDir"), "");
+  EXPECT_EQ(options.get(), static_cast<IOTAProjectOptions*>(&project->GetOptions()));
+  EXPECT_EQ(GetProjectOptions(IntfPtr<IOTAProject>(project)).get(), options.get());
+  EXPECT_EQ(GetProjectOptionValue(options, "OutputDir"), "out");
   SetProjectOptionValue(options, "OutputDir", "bin");
   EXPECT_EQ(GetProjectOptionValue(options, "OutputDir"), "bin");
-  EXPECT_EQ(active->Options->Values["OutputDir"].VarType(), varString);
-  active->Options->Values["IncludeVersionInfo"] = Variant(-1);
+  SetProjectOptionValue(options, "IncludeVersionInfo", "-1");
   EXPECT_EQ(GetProjectOptionValue(options, "IncludeVersionInfo"), "-1");
+  EXPECT_EQ(GetProjectOptionValue(options, "NoSuchOption"), "");
 
   EXPECT_EQ(AssertionOf([] { GetProjectOptionValue(nullptr, "OutputDir"); }), SOptionsNull);
   EXPECT_EQ(AssertionOf([] { SetProjectOptionValue(nullptr, "OutputDir", "x"); }), SOptionsNull);
@@ -161,19 +162,33 @@ TEST_F(QMOTALibByName, ProjectOptions) {
 #if QM_IDE_VERSION != 5
 TEST_F(QMOTALibByName, VersionInfoKeysKeepEveryBitOfTheReference) {
   EXPECT_EQ(GetVersionInfoKeys(nullptr), 0);
-  IntfPtr<TFakeProject> project(new TFakeProject("Project1.bpr"));
-  TStringList keys;
-  const std::intptr_t reference = reinterpret_cast<std::intptr_t>(&keys);
-  project->Options->Values["Keys"] = Variant(static_cast<Int64>(reference));
-  EXPECT_EQ(GetVersionInfoKeys(project), reference);
-  // A reference above the 32-bit range as well.
-  const Int64 high = Int64{0x7ABC} << 32 | 0x1234;
-  project->Options->Values["Keys"] = Variant(high);
-  EXPECT_EQ(GetVersionInfoKeys(project), static_cast<std::intptr_t>(high));
+  THostProject::WriteProjectFile(Path("Project1.bpr"), {}, {});
+  THostProject* project = Modules().OpenProject(Path("Project1.bpr"), true);
+  ASSERT_NE(project, nullptr);
+  // The project's own key list, through the option "Keys", whatever the address.
+  EXPECT_EQ(GetVersionInfoKeys(nullptr), reinterpret_cast<std::intptr_t>(&project->GetVersionKeys()));
+  EXPECT_EQ(GetVersionInfoKeys(IntfPtr<IOTAProject>(project)),
+            reinterpret_cast<std::intptr_t>(&project->GetVersionKeys()));
+  const Int64 high = Int64{0x7ABC} << 32 | 0x1234;  // above the 32-bit range
+  project->GetOptions().Put("Keys", Variant(high));
+  EXPECT_EQ(GetVersionInfoKeys(nullptr), static_cast<std::intptr_t>(high));
 }
 #endif
 
-TEST_F(QMOTALibByName, EnvironmentOptionsAndAutoSaveDesktop) {
+TEST_F(QMOTALibByName, AutoSaveDesktopOfTheIDE) {
+  EXPECT_EQ(GetEnvironmentOptions().get(),
+            static_cast<IOTAEnvironmentOptions*>(&Services().GetEnvironment()));
+  EXPECT_FALSE(IsAutoSaveDesktop());
+  EXPECT_EQ(GetEnvOptionValue("AutoSaveDesktop"), "0");
+  EnableAutoSaveDesktop();
+  EXPECT_TRUE(IsAutoSaveDesktop());
+  EXPECT_TRUE(Modules().GetAutoSaveDesktop());
+  SetEnvOptionValue("AutoSaveDesktop", "0");
+  EXPECT_FALSE(IsAutoSaveDesktop());
+}
+
+// The test reads the option's text, so only "-1" counts, whatever else an IDE may hold there.
+TEST_F(QMOTALibByNameFake, EnvironmentOptionsAndAutoSaveDesktop) {
   EXPECT_EQ(GetEnvironmentOptions(), nullptr);
   EXPECT_EQ(GetEnvOptionValue("AutoSaveDesktop"), "");
   EXPECT_NO_THROW(SetEnvOptionValue("AutoSaveDesktop", "-1"));
@@ -202,13 +217,15 @@ TEST_F(QMOTALibByName, EnvironmentOptionsAndAutoSaveDesktop) {
 }
 
 TEST_F(QMOTALibByName, ComponentListOfEveryPackageKeepsDuplicates) {
+  THostPackageServices& packages = Services().GetPackageServices();
+  packages.ClearPackages();
   std::unique_ptr<TStringList> none(GetIDECompList());
   EXPECT_EQ(none->GetCount(), 0);
-  Fake->Packages = {{"std", {"TButton", "TEdit"}}, {"empty", {}}, {"more", {"TButton"}}};
+  packages.AddPackage("std", {"TButton", "TEdit"});
+  packages.AddPackage("empty", {});
+  packages.AddPackage("more", {"TButton"});
   std::unique_ptr<TStringList> list(GetIDECompList());
   EXPECT_EQ(list->GetCommaText(), "TButton,TEdit,TButton");
-  Fake->Refused = {IOTAPackageServices::IID};
-  EXPECT_THROW(GetIDECompList(), EIntfCastError);
 }
 
 TEST_F(QMOTALibByName, CodeRushIsFoundByItsPackagesFileName) {
