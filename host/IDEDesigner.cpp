@@ -78,6 +78,11 @@ TDesignForm::TDesignForm(TComponent* owner) : TForm(owner) {}
 void TDesignForm::ValidateRename(TComponent* component, const String& curName,
                                  const String& newName) {
   TForm::ValidateRename(component, curName, newName);
+  // On a designed form the form's name and its components' names are one name space.
+  if (!newName.empty() && !SameText(curName, newName) &&
+      ((component && component != this && SameText(newName, GetName())) ||
+       (!component && FindComponent(newName))))
+    throw EComponentError(Format(RtlConsts::SDuplicateName, {newName}));
   if (FReporter && curName != newName)
     FReporter->ComponentRenamed(component ? component : this, curName, newName);
 }

@@ -32,7 +32,8 @@ class THostModule;
 class TPopupMenu;
 class TIDEModules;
 
-// The root of a designed form.
+// The root of a designed form. Its name and its components' names are one name space: a name
+// one of them carries is refused to the others (EComponentError).
 class TDesignForm : public TForm {
   QM_CLASS(TDesignForm, TForm)
  public:

@@ -499,7 +499,10 @@ THostProject* TIDEModules::OpenProject(const String& fileName, bool newProjectGr
   group->AddProject(project.get());
   group->SetActiveIndex(group->GetProjectCount() - 1);
   NotifyFile(ofnFileOpened, full);
-  if (made) FModules.push_back(made);
+  if (made) {
+    FModules.push_back(made);
+    NotifyFile(ofnFileOpened, made->GetFileName());
+  }
   NotifyFile(ofnActiveProjectChanged, full);
   LoadDesktop(project.get());
   return project->IsOpen() ? project.get() : nullptr;
