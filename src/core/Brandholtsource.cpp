@@ -42,10 +42,12 @@ namespace {
 // that the layouts read later may hold them, and take them out again before the library goes.
 #define QM_UNIT(Unit) \
   { #Unit, &Unit::Initialize, &Unit::Finalize }
-const TUnitEntry UnitsC6[] = {QM_UNIT(QMExpert), QM_UNIT(QMCheckGroupBox), QM_UNIT(REEdit),
-                              QM_UNIT(QMSplash), QM_UNIT(QMDataModule),    QM_EXTRA_UNIT_ENTRY};
-const TUnitEntry UnitsC5[] = {QM_UNIT(QMExpert),     QM_UNIT(QMCheckGroupBox), QM_UNIT(REEdit),
-                              QM_UNIT(QMDataModule), QM_UNIT(QMSplash),        QM_EXTRA_UNIT_ENTRY};
+[[maybe_unused]] const TUnitEntry UnitsC6[] = {QM_UNIT(QMExpert),     QM_UNIT(QMCheckGroupBox),
+                                               QM_UNIT(REEdit),       QM_UNIT(QMSplash),
+                                               QM_UNIT(QMDataModule), QM_EXTRA_UNIT_ENTRY};
+[[maybe_unused]] const TUnitEntry UnitsC5[] = {QM_UNIT(QMExpert), QM_UNIT(QMCheckGroupBox),
+                                               QM_UNIT(REEdit),   QM_UNIT(QMDataModule),
+                                               QM_UNIT(QMSplash), QM_EXTRA_UNIT_ENTRY};
 #undef QM_UNIT
 
 // The list of this build; QM_EXPORT_UNITS needs an array, so the choice is made by reference.
