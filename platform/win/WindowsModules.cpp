@@ -168,7 +168,12 @@ struct TResourceKey {
   bool operator==(const TResourceKey& o) const {
     return IsInt == o.IsInt && (IsInt ? Id == o.Id : Name == o.Name);
   }
-  String Text() const { return IsInt ? "#" + std::to_string(Id) : Name; }
+  String Text() const {
+    if (!IsInt) return Name;
+    String text = "#";  // appended, not "#" + ...: GCC 12 warns falsely on that form (-Wrestrict)
+    text += std::to_string(Id);
+    return text;
+  }
 };
 
 struct TResourceRecord {
