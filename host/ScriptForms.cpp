@@ -53,6 +53,21 @@ bool OnOff(const String& word) {
   Fail("\"" + word + "\" is neither on nor off");
 }
 
+// The check box a `check NAME on|off` clicks: the control itself when it is a check box or a
+// radio button, else the check box it owns and holds as a child (a group box whose caption is a
+// check box), or null.
+TButtonControl* CheckBoxOf(TControl* control) {
+  if (dynamic_cast<TCustomCheckBox*>(control) || dynamic_cast<TRadioButton*>(control))
+    return static_cast<TButtonControl*>(control);
+  auto* container = dynamic_cast<TWinControl*>(control);
+  if (!container) return nullptr;
+  for (int i = 0; i < container->GetControlCount(); ++i) {
+    auto* box = dynamic_cast<TCustomCheckBox*>(container->GetControl(i));
+    if (box && box->GetOwner() == control) return box;
+  }
+  return nullptr;
+}
+
 // A left click at a client point of the control.
 void ClickAt(TControl* control, int x, int y) {
   control->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x, y));
@@ -173,9 +188,9 @@ void Check(TCustomForm* form, const std::vector<String>& args) {
   TControl* control = UsableControl(form, args[0]);
   const bool on = OnOff(args.back());
   if (args.size() == 2) {
-    auto* box = dynamic_cast<TButtonControl*>(control);
-    if (!box || !(dynamic_cast<TCustomCheckBox*>(box) || dynamic_cast<TRadioButton*>(box)))
-      Fail("\"" + args[0] + "\" is no check box (give a row for a list)");
+    TButtonControl* box = CheckBoxOf(control);
+    if (!box) Fail("\"" + args[0] + "\" is no check box (give a row for a list)");
+    if (!box->GetEnabled()) Fail("the check box of \"" + args[0] + "\" is disabled");
     if (box->GetChecked() != on) box->Perform(BM_CLICK);
     return;
   }

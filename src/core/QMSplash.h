@@ -12,6 +12,8 @@
 
 class TRxGIFAnimator;
 
+// A component (without owner) so that it hears, through free notification, when its logo goes
+// with the splash window, and never frees a logo twice.
 class TQMSplashExpert : public TComponent {
   QM_CLASS(TQMSplashExpert, TComponent)
  public:

@@ -87,6 +87,14 @@ TEST_F(ScriptFormsTest, StepsActAsTheUserDoes) {
   ScriptForms::Check(Form.get(), {"lvRows", "2", "off"});
   EXPECT_FALSE(List->GetItems()->GetItem(2)->GetChecked());
 
+  // A group box whose caption is a check box it owns: its check box is clicked.
+  auto* group = Make<TGroupBox>("gbUse");
+  auto* caption = new TCheckBox(group);
+  caption->SetParent(group);
+  ScriptForms::Check(Form.get(), {"gbUse", "on"});
+  EXPECT_TRUE(caption->GetChecked());
+  delete group;
+
   ScriptForms::Select(Form.get(), "lvRows", "Third");
   EXPECT_EQ(List->GetItemIndex(), 2);
   EXPECT_FALSE(List->GetItems()->GetItem(2)->GetChecked());

@@ -257,6 +257,10 @@ TEST_F(QMConfigTest, TheDialogComesFromItsLayout) {
   EXPECT_EQ(form->btnCancel->GetModalResult(), mrCancel);
   EXPECT_EQ(form->pcIDE->GetAlign(), alClient);
   EXPECT_EQ(form->pcIDE->GetParent(), form->tsIDE);
+  // Showing the dialog brings the "Experts" page to the front.
+  form->pgcConfig->SetActivePageIndex(1);
+  form->Show();
+  EXPECT_EQ(form->pgcConfig->GetActivePage(), form->tsExperts);
 }
 
 TEST_F(QMConfigTest, RowsShowTheExpertsInRegistrationOrder) {
