@@ -1,7 +1,9 @@
 #include "AddinLoader.h"
 
+#include "IDEDebugger.h"
 #include "IDEForms.h"
 #include "IDEModel.h"
+#include "IDEModules.h"
 #include "IDEServices.h"
 
 #include "rtl/SysUtils.h"
@@ -221,6 +223,28 @@ void TAddinLoader::TakeBackLeftovers() {
       FIDE.Print("warning: unload found IDE notifier " + IntToStr(static_cast<int>(i)) +
                  " still registered; released");
       services.RemoveNotifier(static_cast<int>(i));
+    }
+  // What the add-in registered on the IDE's modules, editors, debugger, message view and
+  // module services.
+  FIDE.GetModules().TakeBackNotifiers([this](const String& what) {
+    FIDE.Print("warning: unload found " + what + " still registered; released");
+  });
+  THostDebugger& debugger = services.GetDebugger();
+  for (std::size_t i = 0; i < debugger.GetNotifiers().size(); ++i)
+    if (debugger.GetNotifiers()[i]) {
+      FIDE.Print("warning: unload found debugger notifier " + IntToStr(static_cast<int>(i)) +
+                 " still registered; released");
+      debugger.RemoveNotifier(static_cast<int>(i));
+    }
+  if (const int custom = services.GetMessageServices().RemoveCustomMessages())
+    FIDE.Print("warning: unload found " + IntToStr(custom) +
+               " custom messages in the message view; removed");
+  THostModuleServices& moduleServices = services.GetModuleServices();
+  for (std::size_t i = 0; i < moduleServices.GetFileSystems().size(); ++i)
+    if (moduleServices.GetFileSystems()[i]) {
+      FIDE.Print("warning: unload found file system " + IntToStr(static_cast<int>(i)) +
+                 " still registered; released");
+      moduleServices.RemoveFileSystem(static_cast<int>(i));
     }
 
   // Components made by the add-in's code, freed one at a time (freeing one may free others).

@@ -20,7 +20,8 @@
 // Unload: the terminate routine runs, then the library is closed with FreeLibrary (the units'
 // finalizations run). Before it is closed, whatever the add-in left behind through which the
 // IDE could still call into its code is taken back, each with a warning line: wizards and IDE
-// notifiers still registered are released, IDE components whose code lies in the library (of
+// notifiers still registered are released, and so are the notifiers registered on modules, file
+// editors and the debugger, the custom messages of the message view and the file systems, IDE components whose code lies in the library (of
 // the add-in's own classes, or made by its code with a virtual table of its own) are freed, and
 // event handlers of IDE components bound to the add-in's objects or code are cleared.
 #pragma once

@@ -1,6 +1,10 @@
 #include "IDEModel.h"
 
+#include "IDEDebugger.h"
+#include "IDEEditors.h"
 #include "IDEForms.h"
+#include "IDEModules.h"
+#include "IDEProjects.h"
 #include "IDEServices.h"
 
 #include "rtl/Registry.h"
@@ -23,8 +27,6 @@ using namespace SysUtils;
 
 QM_DEFINE_CLASS(TAppBuilder)
 QM_DEFINE_CLASS(TSplashScreen)
-QM_DEFINE_CLASS(TEditWindow)
-QM_DEFINE_CLASS(TEditControl)
 QM_DEFINE_CLASS(TPropertyInspector)
 QM_DEFINE_CLASS(TAlignPalette)
 QM_DEFINE_CLASS(TMsgWindow)
@@ -293,7 +295,7 @@ TIDEModel::TIDEModel(const TIDEOptions& options) : FVersion(options.Version) {
   TheModel = this;
   FServices = new TIDEServices(*this);
   FServicesRef = FServices;
-  FToolServices = std::make_unique<THostToolServices>();
+  FToolServices = std::make_unique<THostToolServices>(this);
   FSavedServices = BorlandIDEServices;
   FSavedToolServices = ToolServices;
   try {
@@ -315,10 +317,14 @@ void TIDEModel::TearDown() {
   FServices->ReleaseAll();
   BorlandIDEServices = FSavedServices;
   ToolServices = FSavedToolServices;
+  // The modules go quietly (nobody is told any more), with the edit windows.
+  FModules.reset();
+  FEditWindow = nullptr;
+  FEditor = nullptr;
   FServices->Detach();
   FServicesRef.reset();
+  if (FToolServices) FToolServices->Detach();
 
-  delete FEditWindow;
   delete FEditorActionLists;
   delete FMessageView;
   delete FSplash;
@@ -569,29 +575,9 @@ void TIDEModel::BuildEditorActionLists() {
 }
 
 void TIDEModel::BuildEditWindow() {
-  FEditWindow = new TEditWindow(Application);
-  FEditWindow->SetName("EditWindow_0");
-  FEditWindow->SetCaption("Unit1.cpp");
-  FEditWindow->SetBounds(200, 130, 800, 600);
-
-  // The page tabs, one per open file; the editor sits on them, as in the IDE.
-  auto* tabs = new TTabControl(FEditWindow);
-  tabs->SetName("TabControl");
-  tabs->SetParent(FEditWindow);
-  tabs->SetAlign(alClient);
-  tabs->GetTabs()->Add("Unit1.cpp");
-  tabs->SetTabIndex(0);
-
-  FEditor = new TEditControl(FEditWindow);
-  FEditor->SetName("Editor");
-  FEditor->SetParent(tabs);
-  FEditor->SetAlign(alClient);
-
-  auto* localMenu = new TPopupMenu(FEditWindow);
-  localMenu->SetName("EditorLocalMenu");
-  FEditor->SetPopupMenu(localMenu);
-
-  FEditWindow->Show();
+  FModules = std::make_unique<TIDEModules>(*this);
+  FEditWindow = FModules->NewEditWindow();
+  FEditor = FEditWindow->GetEditor();
 }
 
 void TIDEModel::BuildPalettes() {
@@ -636,7 +622,163 @@ void TIDEModel::BuildPalettes() {
 
 void TIDEModel::IDECommand(TObject* sender) {
   auto* component = dynamic_cast<TComponent*>(sender);
-  Print("ide: " + (component ? component->GetName() : String("?")));
+  const String name = component ? component->GetName() : String("?");
+  Print("ide: " + name);
+  RunCommand(name);
+}
+
+namespace {
+// The IDE commands that act on the model (besides being shown).
+enum TCommandKind {
+  ckSave, ckSaveAll, ckClose, ckCloseAll, ckUndo, ckRedo, ckSelectAll, ckCompile, ckRun,
+  ckToggleFormUnit, ckOpenFileAtCursor
+};
+struct TCommandAction {
+  const char* Name;
+  TCommandKind Kind;
+};
+constexpr TCommandAction CommandActions[] = {
+    {"FileSaveCommand", ckSave},
+    {"FileSaveAllCommand", ckSaveAll},
+    {"FileCloseCommand", ckClose},
+    {"FileCloseAllCommand", ckCloseAll},
+    {"EditUndoCommand", ckUndo},
+    {"EditRedoCommand", ckRedo},
+    {"EditSelectAllCommand", ckSelectAll},
+    {"ProjectCompileCommand", ckCompile},
+    {"ProjectMakeCommand", ckCompile},
+    {"ProjectBuildCommand", ckCompile},
+    {"RunRunCommand", ckRun},
+    {"ecToggleFormUnit", ckToggleFormUnit},
+    {"ecOpenFileAtCursor", ckOpenFileAtCursor},
+};
+}  // namespace
+
+void TIDEModel::RunCommand(const String& name) {
+  TIDEModules& modules = *FModules;
+  THostModule* current = modules.GetCurrentModule();
+  THostEditView* view = modules.GetTopView();
+  // The bookmarks: "Toggle<n>" and "Goto<n>" of the editor's bookmark list.
+  for (const char* prefix : {"Toggle", "Goto"}) {
+    const String p = prefix;
+    int number = 0;
+    if (name.size() == p.size() + 1 && name.compare(0, p.size(), p) == 0 &&
+        TryStrToInt(name.substr(p.size()), number)) {
+      if (!view) return;
+      if (p == "Toggle")
+        view->BookmarkToggle(number);
+      else
+        view->BookmarkGoto(number);
+      return;
+    }
+  }
+  for (const TCommandAction& action : CommandActions) {
+    if (name != action.Name) continue;
+    switch (action.Kind) {
+      case ckSave:
+        if (current) current->Save(false, false);
+        break;
+      case ckSaveAll:
+        modules.SaveAll();
+        break;
+      case ckClose:
+        if (current) modules.CloseModule(current);
+        break;
+      case ckCloseAll:
+        modules.CloseAll();
+        break;
+      case ckUndo:
+        if (view && view->GetEditor()) view->GetEditor()->Undo();
+        break;
+      case ckRedo:
+        if (view && view->GetEditor()) view->GetEditor()->Redo();
+        break;
+      case ckSelectAll:
+        if (view && view->GetEditor()) {
+          IntfPtr<IOTAEditPosition> position = view->GetPosition();
+          IntfPtr<IOTAEditBlock> block = view->GetBlock();
+          position->MoveBOF();
+          block->BeginBlock();
+          position->MoveEOF();
+          block->EndBlock();
+        }
+        break;
+      case ckCompile:
+        CompileActiveProject();
+        break;
+      case ckRun:
+        RunActiveProject();
+        break;
+      case ckToggleFormUnit:
+        if (current) modules.ToggleFormUnit(current);
+        break;
+      case ckOpenFileAtCursor:
+        if (view) view->OpenFileAtCursor();
+        break;
+    }
+    return;
+  }
+}
+
+THostProject* TIDEModel::GetActiveProject() const {
+  THostProjectGroup* group = FModules->GetProjectGroup();
+  return group ? group->GetActiveHostProject() : nullptr;
+}
+
+bool TIDEModel::CompileActiveProject() {
+  THostProject* project = GetActiveProject();
+  return project && project->Compile(cmOTAMake);
+}
+
+THostProcess* TIDEModel::RunActiveProject() {
+  THostProject* project = GetActiveProject();
+  if (!project) return nullptr;
+  if (project->GetShouldBuild() && !project->Compile(cmOTAMake)) return nullptr;
+  return FServices->GetDebugger().StartProcess(project->GetOutputFileName());
+}
+
+void TIDEModel::ResetProgram() {
+  THostDebugger& debugger = FServices->GetDebugger();
+  while (debugger.GetProcessCount() > 0) {
+    IntfPtr<IOTAProcess> process = debugger.GetProcess(debugger.GetProcessCount() - 1);
+    process->Terminate();
+  }
+}
+
+void TIDEModel::BuildEditorMenu(TPopupMenu* menu) {
+  if (!menu) return;
+  TMenuItem* items = menu->GetItems();
+  while (items->GetCount() > 0) delete items->GetItem(items->GetCount() - 1);
+  if (!FEditorActionLists) return;
+  bool first = true;
+  for (int i = 0; i < FEditorActionLists->GetComponentCount(); ++i) {
+    auto* list = dynamic_cast<TCustomActionList*>(FEditorActionLists->GetComponent(i));
+    if (!list || list->GetActionCount() == 0) continue;
+    if (!first) {
+      auto* separator = new TMenuItem(menu);
+      separator->SetCaption("-");
+      items->Add(separator);
+    }
+    first = false;
+    // The items made for the list's actions, by category, for the dotted categories below.
+    std::vector<std::pair<String, TMenuItem*>> byCategory;
+    for (int k = 0; k < list->GetActionCount(); ++k) {
+      TContainedAction* action = list->GetAction(k);
+      auto* item = new TMenuItem(menu);
+      item->SetAction(action);
+      const String category = action->GetCategory();
+      TMenuItem* parent = items;
+      const std::size_t dot = category.rfind('.');
+      if (dot != String::npos)
+        for (const auto& [name, made] : byCategory)
+          if (SameText(name, category.substr(0, dot))) {
+            parent = made;
+            break;
+          }
+      parent->Add(item);
+      if (!category.empty()) byCategory.emplace_back(category, item);
+    }
+  }
 }
 
 void TIDEModel::ViewStandardExecute(TObject* sender) {

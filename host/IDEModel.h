@@ -11,7 +11,12 @@
 // Every object named here is owned as in the IDE: "AppBuilder", "SplashScreen", "MessageView",
 // "EditorActionLists" and the edit windows by the application; "PropertyInspector",
 // "AlignPalette", the menu items, the IDE actions and "StandardToolBar" by the main form. The
-// model frees them when it goes, the main form last.
+// model frees them when it goes, the main form last. The open modules, the edit windows and
+// their pages are the module list's (IDEModules.h).
+//
+// Some of the IDE's commands act on the model besides being shown ("ide: <name>"): saving,
+// closing, undo and redo, select all, compiling and running, the bookmarks of the editor, the
+// switch between form and unit, opening the file at the cursor.
 #pragma once
 
 #include "ota/ToolsAPI.h"
@@ -30,6 +35,9 @@ class TCustomActionList;
 class TEditControl;
 class TEditWindow;
 class TEditorActionLists;
+class THostProcess;
+class THostProject;
+class TIDEModules;
 class TForm;
 class TIDEServices;
 class TImageList;
@@ -98,6 +106,23 @@ class TIDEModel {
   // An IDE action of the main action list by exact name, or null.
   TAction* FindAction(const String& name) const;
 
+  // The open modules, edit windows and pages.
+  TIDEModules& GetModules() const noexcept { return *FModules; }
+  // The active project (of the project group), or null.
+  THostProject* GetActiveProject() const;
+  // Compiles the active project (compile notifications); false without one or when it failed.
+  bool CompileActiveProject();
+  // Runs the active project's program under the debugger, building it first when it should be
+  // built: the new process, or null (no project, or the build failed). The process runs until
+  // the program is reset (ResetProgram) or terminated.
+  THostProcess* RunActiveProject();
+  // Ends the processes under the debugger.
+  void ResetProgram();
+  // Fills the editor's popup menu from the editor action lists: one item per action, in the
+  // lists' order, a separator between two lists; an action whose category is "A.B" goes below
+  // the item of the list's action whose category is "A". The items are made anew each time.
+  void BuildEditorMenu(TPopupMenu* menu);
+
   // The registry: the store the platform's TRegistry works on while the model exists.
   TRegistryStore& GetRegistryStore() const noexcept { return *FRegistry; }
   // Makes the registry's changes lasting; raises ERegistryException when the file cannot be
@@ -129,6 +154,8 @@ class TIDEModel {
   void BuildPalettes();
   void IDECommand(TObject* sender);
   void ViewStandardExecute(TObject* sender);
+  // What an IDE command does besides being shown.
+  void RunCommand(const String& name);
 
   int FVersion;
   TClosure<void(const String&)> FOutput;
@@ -138,6 +165,7 @@ class TIDEModel {
   IntfPtr<TIDEServices> FServicesRef;
   TIDEServices* FServices = nullptr;
   std::unique_ptr<THostToolServices> FToolServices;
+  std::unique_ptr<TIDEModules> FModules;
   IntfPtr<IBorlandIDEServices> FSavedServices;
   TIToolServices* FSavedToolServices = nullptr;
   bool FEditorFocused = false;

@@ -1,8 +1,15 @@
 #include "Script.h"
 
 #include "AddinLoader.h"
+#include "IDEDebugger.h"
+#include "IDEDesigner.h"
+#include "IDEEditors.h"
 #include "IDEForms.h"
 #include "IDEModel.h"
+#include "IDEModules.h"
+#include "IDEProjects.h"
+#include "IDEServices.h"
+#include "ScriptForms.h"
 
 #include "rtl/IniFiles.h"
 #include "rtl/Registry.h"
@@ -10,6 +17,7 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "vcl/ActnList.h"
+#include "vcl/ComCtrls.h"
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
@@ -256,6 +264,42 @@ const TScriptRunner::TCommandSpec TScriptRunner::Commands[] = {
     {"file", "PATH <<END",
      "write the lines up to a line END into PATH (relative: in the home folder)",
      &TScriptRunner::CmdFile, 2, 3},
+    {"open", "PATH", "open a file, a project (.bpr) or a project group (.bpg) in the IDE",
+     &TScriptRunner::CmdOpen, 1, 1},
+    {"close", "[PATH]", "close the file's module (alone: the current module)",
+     &TScriptRunner::CmdClose, 0, 1},
+    {"show", "PATH", "bring an open file's editor (a form file: its designer) to the front",
+     &TScriptRunner::CmdShow, 1, 1},
+    {"caret", "LINE COL", "move the top edit view's cursor", &TScriptRunner::CmdCaret, 2, 2},
+    {"select", "L1 C1 L2 C2 [inclusive|line|column|noninclusive]",
+     "select in the top edit view (columns from 1; column: C2 is the column after the block)",
+     &TScriptRunner::CmdSelect, 4, 5},
+    {"type", "TEXT",
+     "type TEXT at the top edit view's cursor (\\n: a line break, \\t: a tab, \\\\: a "
+     "backslash)",
+     &TScriptRunner::CmdType, 1, -1},
+    {"undo", "", "take back the last change of the top edit view's buffer",
+     &TScriptRunner::CmdUndo, 0, 0},
+    {"popup", "WHAT[|ITEM|...]",
+     "show a popup menu (editor, tab, inspector, designer) and click the item of that caption "
+     "path; without an item, list its items",
+     &TScriptRunner::CmdPopup, 1, -1},
+    {"window", "[N]", "open a new edit window (with N: bring EditWindow_N to the front)",
+     &TScriptRunner::CmdWindow, 0, 1},
+    {"tab", "N", "click page tab N (from 0) of the edit window in front", &TScriptRunner::CmdTab,
+     1, 1},
+    {"breakpoint", "FILE LINE", "set a source breakpoint", &TScriptRunner::CmdBreakpoint, 2, 2},
+    {"compile", "", "compile the active project (compile notifications)",
+     &TScriptRunner::CmdCompile, 0, 0},
+    {"run", "", "run the active project's program under the debugger (built first when needed)",
+     &TScriptRunner::CmdRun, 0, 0},
+    {"reset", "", "end the program the debugger runs", &TScriptRunner::CmdReset, 0, 0},
+    {"project", "PATH [UNIT ...] [OPTION=VALUE ...]",
+     "write a project file of those units and options", &TScriptRunner::CmdProject, 1, -1},
+    {"group", "PATH [PROJECT ...]", "write a project group file of those projects",
+     &TScriptRunner::CmdGroup, 1, -1},
+    {"environment", "NAME VALUE", "set an environment option (\"AutoSaveDesktop\" -1: on)",
+     &TScriptRunner::CmdEnvironment, 2, -1},
     {"menu", "A|B|C", "click a main-menu item by its captions, opening each parent first",
      &TScriptRunner::CmdMenu, 1, -1},
     {"key", "SHORTCUT", "press a shortcut (Ctrl+Alt+X): the IDE runs the action that holds it",
@@ -295,6 +339,18 @@ const TScriptRunner::TCommandSpec TScriptRunner::PrintCommands[] = {
      &TScriptRunner::PrintRegistry, 1, -1},
     {"calls", "", "the shell and help calls recorded since the last print calls",
      &TScriptRunner::PrintCalls, 0, 0},
+    {"text", "", "the top edit view's buffer exactly as it is, one line per line",
+     &TScriptRunner::PrintText, 0, 0},
+    {"caret", "", "the top edit view's file and cursor", &TScriptRunner::PrintCaret, 0, 0},
+    {"block", "", "the block of the top edit view's source editor, then its text",
+     &TScriptRunner::PrintBlock, 0, 0},
+    {"messages", "", "the lines of the message view", &TScriptRunner::PrintMessages, 0, 0},
+    {"modules", "", "the open modules with their file editors", &TScriptRunner::PrintModules, 0,
+     0},
+    {"file", "", "the IDE's current file", &TScriptRunner::PrintFile, 0, 0},
+    {"form", "CLASS",
+     "the form of that class in front and its controls: captions, states, rows and pages",
+     &TScriptRunner::PrintForm, 1, 1},
 };
 
 const TScriptRunner::TCommandSpec TScriptRunner::DialogCommands[] = {
@@ -303,6 +359,20 @@ const TScriptRunner::TCommandSpec TScriptRunner::DialogCommands[] = {
      &TScriptRunner::StepSet, 2, -1},
     {"tick", "MS", "advance the clock while the form is shown", &TScriptRunner::StepTick, 1, 1},
     {"idle", "", "run one idle pass while the form is shown", &TScriptRunner::StepIdle, 0, 0},
+    {"check", "NAME [ROW] on|off",
+     "check or uncheck a check box, or the check box of a list's row (index from 0 or caption)",
+     &TScriptRunner::StepCheck, 2, 3},
+    {"select", "NAME ROW",
+     "click a row of a list, a tab of a page or tab control, or pick a combo box item",
+     &TScriptRunner::StepSelect, 2, 2},
+    {"type", "NAME TEXT",
+     "type TEXT into the form's control NAME as the user does (escapes as for type; \\n: Enter)",
+     &TScriptRunner::StepType, 2, -1},
+    {"print", "", "show the form as print form does", &TScriptRunner::StepPrint, 0, 0},
+    {"expect", "TEXT", "fail unless the last output contains TEXT", &TScriptRunner::CmdExpect, 1,
+     -1},
+    {"expect-not", "TEXT", "fail when the last output contains TEXT",
+     &TScriptRunner::CmdExpectNot, 1, -1},
 };
 
 namespace {
@@ -313,9 +383,21 @@ constexpr const char* OutputHelp[] = {
     "                enabled|disabled visible|hidden [checked] image=<index>",
     "print registry  [ROOT\\path] then \"name\"=value lines, then the sub-keys; or no key ...",
     "print calls     one shell or help call per line, or (no calls)",
+    "print form      form <class> \"<caption>\" visible|hidden, then one control per line,",
+    "                indented by depth: <name> <class> [\"<caption>\"] enabled|disabled",
+    "                visible|hidden [checked|unchecked] [text=..] [hotkey=..] [page=..] [tab=..],",
+    "                and a list's rows: row <index> [[x]|[ ]] \"<caption>\" | ... [selected]",
     "message boxes   message box \"<caption>\" [<buttons>]: <text>, then answered <button>",
     "modal forms     modal <class> \"<caption>\" when a dialog block takes the form",
     "IDE commands    ide: <name of the action or menu item>",
+    "print text      the buffer's lines, exactly as they are; (no edit view) without one",
+    "print caret     <file> line <line> column <column>",
+    "print block     block <type> visible|hidden <line>:<index> - <line>:<index>, then its text",
+    "print messages  the message view's lines, or (no messages)",
+    "print modules   <index> <file> files=<count> [current], then its file editor slots",
+    "print file      the current file, or (no current file)",
+    "compile         compiled <project>: succeeded|failed",
+    "run             run <program> (process <id>), or run: nothing to run",
     "exceptions      error: <message>     notes of the IDE: warning: ...",
     "paths           the home folder is shown as <home>",
 };
@@ -492,6 +574,302 @@ void TScriptRunner::CmdFile(TCommand& c) {
   if (!file) throw EWriteError(RtlConsts::SWriteError);
 }
 
+// ---- The IDE's files, editors, projects -------------------------------------------------------
+
+namespace {
+int ScriptNumber(const String& text, const char* what) {
+  int n = 0;
+  if (!TryStrToInt(text, n)) throw TScriptFailure{"\"" + text + "\" is no " + what};
+  return n;
+}
+
+THostEditView& TopView(TIDEModel& ide) {
+  THostEditView* view = ide.GetModules().GetTopView();
+  if (!view || !view->GetEditor()) throw EInvalidOperation("No edit view is open");
+  return *view;
+}
+
+struct TBlockTypeName {
+  const char* Name;
+  TOTABlockType Type;
+};
+constexpr TBlockTypeName BlockTypeNames[] = {
+    {"inclusive", btInclusive},
+    {"line", btLine},
+    {"column", btColumn},
+    {"noninclusive", btNonInclusive},
+};
+
+String BlockTypeName(TOTABlockType type) {
+  for (const TBlockTypeName& n : BlockTypeNames)
+    if (n.Type == type) return n.Name;
+  return "unknown";
+}
+
+// The text of `type`: \n is a line break (CR LF, what the editor's Enter inserts), \t a tab,
+// \\ a backslash; any other backslash stays.
+String TypedText(const String& text) {
+  String out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      const char next = text[i + 1];
+      if (next == 'n') {
+        out += "\r\n";
+        ++i;
+        continue;
+      }
+      if (next == 't') {
+        out += '\t';
+        ++i;
+        continue;
+      }
+      if (next == '\\') {
+        out += '\\';
+        ++i;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+// Splits a buffer into its lines at CR LF, CR and LF (a text ending with a break has an empty
+// last line).
+std::vector<String> BufferLines(const String& text) {
+  std::vector<String> lines;
+  String line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (ch == '\r' || ch == '\n') {
+      lines.push_back(std::exchange(line, String()));
+      if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += ch;
+    }
+  }
+  lines.push_back(line);
+  return lines;
+}
+}  // namespace
+
+void TScriptRunner::CmdOpen(TCommand& c) {
+  const String path = ResolvePath(c.Arg(0));
+  if (!FIDE.GetModules().OpenFile(path))
+    Emit("open " + path + ": cancelled");
+}
+
+void TScriptRunner::CmdClose(TCommand& c) {
+  TIDEModules& modules = FIDE.GetModules();
+  THostModule* module = c.ArgCount() > 0 ? modules.FindModule(ResolvePath(c.Arg(0)))
+                                         : modules.GetCurrentModule();
+  if (!module) throw EInvalidOperation("No such module is open");
+  if (!modules.CloseModule(module)) Emit("close " + module->GetFileName() + ": cancelled");
+}
+
+void TScriptRunner::CmdShow(TCommand& c) {
+  const String path = ExpandFileName(ResolvePath(c.Arg(0)));
+  TIDEModules& modules = FIDE.GetModules();
+  THostModule* module = modules.FindModule(path);
+  if (!module) throw EInvalidOperation("The file " + path + " is not open");
+  if (THostFormEditor* form = module->GetFormEditor())
+    if (IDEModules::SameFileName(form->GetFileName(), path)) {
+      form->Show();
+      return;
+    }
+  if (THostSourceEditor* editor = module->FindSourceEditor(path))
+    editor->Show();
+  else
+    modules.ShowSourceEditor(module, nullptr);
+}
+
+void TScriptRunner::CmdCaret(TCommand& c) {
+  const int line = ScriptNumber(c.Arg(0), "line");
+  const int col = ScriptNumber(c.Arg(1), "column");
+  THostEditView& view = TopView(FIDE);
+  view.SetCursorPos({static_cast<std::int16_t>(std::clamp(col, 1, 32767)), line});
+  view.MoveViewToCursor();
+}
+
+void TScriptRunner::CmdSelect(TCommand& c) {
+  const int l1 = ScriptNumber(c.Arg(0), "line");
+  const int c1 = ScriptNumber(c.Arg(1), "column");
+  const int l2 = ScriptNumber(c.Arg(2), "line");
+  const int c2 = ScriptNumber(c.Arg(3), "column");
+  TOTABlockType type = btNonInclusive;
+  if (c.ArgCount() > 4) {
+    const TBlockTypeName* found = nullptr;
+    for (const TBlockTypeName& n : BlockTypeNames)
+      if (SameText(c.Arg(4), n.Name)) found = &n;
+    if (!found) Malformed("\"" + c.Arg(4) + "\" is no block type (inclusive, line, column, noninclusive)");
+    type = found->Type;
+  }
+  THostEditView& view = TopView(FIDE);
+  THostBlock& block = view.GetEditor()->Block();
+  auto col = [](int value) { return static_cast<std::int16_t>(std::clamp(value, 1, 32767)); };
+  block.Type = type;
+  block.Start = {col(c1), l1};
+  block.End = {col(c2), l2};
+  block.Visible = true;
+  view.SetCursorPos({col(c2), l2});
+  view.MoveViewToCursor();
+}
+
+void TScriptRunner::CmdType(TCommand& c) {
+  THostEditView& view = TopView(FIDE);
+  IntfPtr<IOTAEditPosition> position = view.GetPosition();
+  position->InsertText(TypedText(c.Rest()));
+  view.MoveViewToCursor();
+}
+
+void TScriptRunner::CmdUndo(TCommand&) {
+  THostEditView& view = TopView(FIDE);
+  if (!view.GetEditor()->Undo()) Emit("undo: nothing to undo");
+}
+
+void TScriptRunner::CmdPopup(TCommand& c) {
+  std::vector<String> path;
+  try {
+    path = Script::SplitMenuPath(c.Rest());
+  } catch (EScriptError& e) {
+    Malformed(e.Message());
+  }
+  const String what = LowerCase(path.front());
+  path.erase(path.begin());
+  TPopupMenu* menu = nullptr;
+  TComponent* shownFor = nullptr;
+  if (what == "editor" || what == "tab") {
+    TEditWindow* window = FIDE.GetModules().GetFrontWindow();
+    if (!window) throw EInvalidOperation("No edit window is open");
+    menu = window->GetLocalMenu();
+    shownFor = what == "editor" ? static_cast<TComponent*>(window->GetEditor())
+                                : static_cast<TComponent*>(window->GetTabControl());
+  } else if (what == "inspector") {
+    TComponent* inspector = FIDE.GetPropertyInspector();
+    menu = inspector ? dynamic_cast<TPopupMenu*>(inspector->FindComponent("LocalPopupMenu"))
+                     : nullptr;
+    shownFor = inspector;
+  } else if (what == "designer") {
+    THostModule* module = FIDE.GetModules().GetCurrentModule();
+    THostFormEditor* form = module ? module->GetFormEditor() : nullptr;
+    if (!form || !module->GetDesignerFront())
+      throw EInvalidOperation("No form designer is in front");
+    menu = form->MakePopupMenu();
+    shownFor = form->GetRoot();
+  } else {
+    Malformed("\"" + path.front() + "\" is no popup menu (editor, tab, inspector, designer)");
+  }
+  if (!menu) throw EInvalidOperation("The IDE has no such popup menu");
+  menu->SetPopupComponent(shownFor);
+
+  // The item is looked for once the menu loop has started (the add-in may add items then).
+  String failure;
+  bool listed = false;
+  QMHostHooks::THooks& hooks = QMHostHooks::Hooks();
+  auto saved = hooks.PopupChoice;
+  hooks.PopupChoice = [&](TPopupMenu* shown) -> TMenuItem* {
+    if (shown != menu) return saved ? saved(shown) : nullptr;
+    if (path.empty()) {
+      EmitMenuItems(menu->GetItems());
+      listed = true;
+      return nullptr;
+    }
+    TMenuItem* item = menu->GetItems();
+    for (const String& caption : path) {
+      item = item->Find(caption);
+      if (!item) {
+        failure = "no item \"" + caption + "\" in the " + what + " popup menu";
+        return nullptr;
+      }
+    }
+    return item;
+  };
+  try {
+    menu->Popup(0, 0);
+  } catch (...) {
+    hooks.PopupChoice = saved;
+    throw;
+  }
+  hooks.PopupChoice = saved;
+  if (!failure.empty()) Malformed(failure);
+  if (path.empty() && !listed) Emit("(no items)");
+}
+
+void TScriptRunner::CmdWindow(TCommand& c) {
+  TIDEModules& modules = FIDE.GetModules();
+  if (c.ArgCount() == 0) {
+    modules.NewEditWindow();
+    return;
+  }
+  auto* window = dynamic_cast<TEditWindow*>(Application->FindComponent("EditWindow_" + c.Arg(0)));
+  if (!window) throw EInvalidOperation("No edit window EditWindow_" + c.Arg(0));
+  modules.BringToFront(window);
+}
+
+void TScriptRunner::CmdTab(TCommand& c) {
+  const int index = ScriptNumber(c.Arg(0), "tab number");
+  TEditWindow* window = FIDE.GetModules().GetFrontWindow();
+  if (!window) throw EInvalidOperation("No edit window is open");
+  TTabControl* tabs = window->GetTabControl();
+  const TRect r = tabs->TabRect(index);
+  if (r.Right <= r.Left) throw EInvalidOperation("The edit window has no tab " + c.Arg(0));
+  const LPARAM at = MakeLParam((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  tabs->Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  tabs->Perform(WM_LBUTTONUP, 0, at);
+}
+
+void TScriptRunner::CmdBreakpoint(TCommand& c) {
+  const int line = ScriptNumber(c.Arg(1), "line");
+  FIDE.GetServicesObject().GetDebugger().NewSourceBreakpoint(ExpandFileName(ResolvePath(c.Arg(0))),
+                                                             line, nullptr);
+}
+
+void TScriptRunner::CmdCompile(TCommand&) {
+  THostProject* project = FIDE.GetActiveProject();
+  if (!project) throw EInvalidOperation("No project is open");
+  const String file = project->GetFileName();
+  const bool succeeded = FIDE.CompileActiveProject();
+  Emit("compiled " + file + ": " + (succeeded ? "succeeded" : "failed"));
+}
+
+void TScriptRunner::CmdRun(TCommand&) {
+  THostProcess* process = FIDE.RunActiveProject();
+  if (!process) {
+    Emit("run: nothing to run");
+    return;
+  }
+  Emit("run " + process->GetExeName() + " (process " +
+       IntToStr(static_cast<Int64>(process->GetProcessId())) + ")");
+}
+
+void TScriptRunner::CmdReset(TCommand&) {
+  FIDE.ResetProgram();
+}
+
+void TScriptRunner::CmdProject(TCommand& c) {
+  std::vector<String> units;
+  std::vector<std::pair<String, String>> options;
+  for (std::size_t i = 1; i < c.ArgCount(); ++i) {
+    const String& word = c.Arg(i);
+    const std::size_t eq = word.find('=');
+    if (eq == String::npos)
+      units.push_back(word);
+    else
+      options.emplace_back(word.substr(0, eq), word.substr(eq + 1));
+  }
+  THostProject::WriteProjectFile(ResolvePath(c.Arg(0)), units, options);
+}
+
+void TScriptRunner::CmdGroup(TCommand& c) {
+  std::vector<String> projects;
+  for (std::size_t i = 1; i < c.ArgCount(); ++i) projects.push_back(c.Arg(i));
+  THostProjectGroup::WriteGroupFile(ResolvePath(c.Arg(0)), projects, 0);
+}
+
+void TScriptRunner::CmdEnvironment(TCommand& c) {
+  FIDE.GetServicesObject().GetEnvironment().SetOptionValue(c.Arg(0), Variant(Join(c.Words, 2)));
+}
+
 void TScriptRunner::CmdMenu(TCommand& c) {
   std::vector<String> captions;
   try {
@@ -597,7 +975,8 @@ void TScriptRunner::CmdDialog(TCommand& c) {
       c.Line = step.Line;
       Malformed(spec ? String("usage: ") + spec->Name + " " + spec->Args
                      : "\"" + step.Words[0] +
-                           "\" is no step of a dialog block (click, set, tick, idle, end)");
+                           "\" is no step of a dialog block (click, set, check, select, tick, idle, "
+                           "print, expect, expect-not, end)");
     }
     dialog->Steps.push_back(std::move(step));
   }
@@ -607,7 +986,7 @@ void TScriptRunner::CmdDialog(TCommand& c) {
 void TScriptRunner::CmdPrint(TCommand& c) {
   const TCommandSpec* spec = FindSpec(PrintCommands, c.Words[1]);
   if (!spec)
-    Malformed("unknown print command \"" + c.Words[1] + "\" (menu, actions, registry, calls)");
+    Malformed("unknown print command \"" + c.Words[1] + "\" (help lists them)");
   c.First = 2;
   const int args = static_cast<int>(c.ArgCount());
   if (args < spec->MinArgs || (spec->MaxArgs >= 0 && args > spec->MaxArgs))
@@ -654,6 +1033,10 @@ void TScriptRunner::PrintMenu(TCommand& c) {
     if (!menu)
       Malformed("no menu item \"" + captions[failedAt] + "\" on the path \"" + c.Rest() + "\"");
   }
+  EmitMenuItems(menu);
+}
+
+void TScriptRunner::EmitMenuItems(TMenuItem* menu) {
   if (menu->GetCount() == 0) Emit("(no items)");
   for (int i = 0; i < menu->GetCount(); ++i) {
     TMenuItem* item = menu->GetItem(i);
@@ -735,6 +1118,70 @@ void TScriptRunner::PrintCalls(TCommand&) {
   if (shell.GetCalls().empty()) Emit("(no calls)");
   for (const TShellCall& call : shell.GetCalls()) Emit(call.ToString());
   shell.ClearCalls();
+}
+
+void TScriptRunner::PrintText(TCommand&) {
+  THostEditView* view = FIDE.GetModules().GetTopView();
+  if (!view || !view->GetEditor()) {
+    Emit("(no edit view)");
+    return;
+  }
+  for (const String& line : BufferLines(view->GetEditor()->GetBuffer().GetText())) Emit(line);
+}
+
+void TScriptRunner::PrintCaret(TCommand&) {
+  THostEditView& view = TopView(FIDE);
+  const TOTAEditPos pos = view.GetCursorPos();
+  Emit(view.GetEditor()->GetFileName() + " line " + IntToStr(pos.Line) + " column " +
+       IntToStr(pos.Col));
+}
+
+void TScriptRunner::PrintBlock(TCommand&) {
+  THostEditView& view = TopView(FIDE);
+  THostSourceEditor& editor = *view.GetEditor();
+  const TOTACharPos start = editor.GetBlockStart();
+  const TOTACharPos after = editor.GetBlockAfter();
+  Emit("block " + BlockTypeName(editor.GetBlockType()) + " " +
+       (editor.GetBlockVisible() ? "visible" : "hidden") + " " + IntToStr(start.Line) + ":" +
+       IntToStr(start.CharIndex) + " - " + IntToStr(after.Line) + ":" +
+       IntToStr(after.CharIndex));
+  if (editor.GetBlockVisible())
+    for (const String& line : BufferLines(editor.GetBlockText())) Emit(line);
+}
+
+void TScriptRunner::PrintMessages(TCommand&) {
+  const std::vector<String> lines = FIDE.GetServicesObject().GetMessageServices().GetLines();
+  if (lines.empty()) Emit("(no messages)");
+  for (const String& line : lines) Emit(line);
+}
+
+void TScriptRunner::PrintModules(TCommand&) {
+  TIDEModules& modules = FIDE.GetModules();
+  if (modules.GetModuleCount() == 0) Emit("(no modules)");
+  THostModule* current = modules.GetCurrentModule();
+  for (int i = 0; i < modules.GetModuleCount(); ++i) {
+    THostModule* module = modules.GetModule(i);
+    Emit(IntToStr(i) + " " + module->GetFileName() + " files=" +
+         IntToStr(module->GetModuleFileCount()) + (module == current ? " current" : ""));
+    for (int k = 0; k < module->GetSlotCount(); ++k) {
+      IntfPtr<IOTAEditor> editor = module->GetModuleFileEditor(k);
+      String kind = "empty";
+      if (editor) {
+        if (Supports<IOTASourceEditor>(editor))
+          kind = "source";
+        else if (Supports<IOTAFormEditor>(editor))
+          kind = "form";
+        else
+          kind = "resource";
+      }
+      Emit("  " + IntToStr(k) + " " + kind + (editor ? " " + editor->GetFileName() : String()));
+    }
+  }
+}
+
+void TScriptRunner::PrintFile(TCommand&) {
+  const String file = ToolServices ? ToolServices->GetCurrentFile() : String();
+  Emit(file.empty() ? String("(no current file)") : file);
 }
 
 // ---- Message boxes and modal forms ----------------------------------------------------------
@@ -868,6 +1315,58 @@ void TScriptRunner::StepSet(TCommand& c) {
   }
 }
 
+// ---- Forms and their controls (see ScriptForms.h) -------------------------------------------
+
+void TScriptRunner::PrintForm(TCommand& c) {
+  TCustomForm* form = ScriptForms::FindForm(c.Arg(0));
+  if (!form) {
+    Emit("no form " + c.Arg(0));
+    return;
+  }
+  for (const String& line : ScriptForms::Describe(form)) Emit(line);
+}
+
+void TScriptRunner::StepPrint(TCommand&) {
+  // The dialog's printout is the output a following expect step looks at.
+  const String before = FCurrentOutput;
+  FCurrentOutput.clear();
+  for (const String& line : ScriptForms::Describe(FDialogForm)) Emit(line);
+  FLastOutput = FCurrentOutput;
+  FCurrentOutput = before + FCurrentOutput;
+}
+
+void TScriptRunner::StepCheck(TCommand& c) {
+  try {
+    ScriptForms::Check(FDialogForm, std::vector<String>(c.Words.begin() + 1, c.Words.end()));
+  } catch (EScriptError& e) {
+    Malformed(e.Message());
+  }
+}
+
+void TScriptRunner::StepType(TCommand& c) {
+  const String& name = c.Arg(0);
+  auto* control = dynamic_cast<TWinControl*>(FDialogForm->FindComponent(name));
+  if (!control) Malformed("the form has no windowed control \"" + name + "\"");
+  if (!control->GetVisible() || !control->GetEnabled())
+    Malformed("control \"" + name + "\" is " + (control->GetVisible() ? "disabled" : "hidden"));
+  // One character message per byte, as the keyboard sends them; a line break is Enter.
+  const String text = TypedText(Join(c.Words, 2));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char ch = text[i];
+    if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    if (ch == '\n') ch = '\r';
+    control->Perform(WM_CHAR, static_cast<unsigned char>(ch), 0);
+  }
+}
+
+void TScriptRunner::StepSelect(TCommand& c) {
+  try {
+    ScriptForms::Select(FDialogForm, c.Arg(0), c.Arg(1));
+  } catch (EScriptError& e) {
+    Malformed(e.Message());
+  }
+}
+
 void TScriptRunner::StepTick(TCommand& c) {
   Application->AdvanceClock(Milliseconds(c.Arg(0)));
 }
@@ -880,6 +1379,13 @@ void TScriptRunner::StepIdle(TCommand&) {
 
 void TScriptRunner::Shutdown() {
   FCurrentOutput.clear();
+  // The IDE closes its files and projects (desktops saved, notifiers told) before it unloads
+  // its add-ins.
+  try {
+    FIDE.GetModules().CloseAll();
+  } catch (...) {
+    FIDE.ShowCurrentException();
+  }
   if (FLoader.IsLoaded()) {
     try {
       FLoader.Unload();

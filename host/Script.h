@@ -24,9 +24,21 @@
 //   print registry  the registry file's form: "[ROOT\path]", then "name"=value lines; then the
 //                   sub-keys, depth first; "no key ROOT\path" for a key that does not exist
 //   print calls     one recorded shell or help call per line; "(no calls)" when there is none
+//   print form      the form of a class and its controls, one per line (see ScriptForms.h);
+//                   "no form <class>" when the screen has none; also the dialog step `print`
 //   message boxes   message box "<caption>" [<buttons>]: <text>, then "answered <button>"
 //   modal forms     modal <class> "<caption>", when a dialog block takes the form
 //   IDE commands    ide: <name of the action or menu item>
+//   print text      the top view's buffer exactly as it is, one line per line, nothing added
+//   print caret     <file> line <line> column <column> (the top view's cursor)
+//   print block     block <type> visible|hidden <line>:<index> - <line>:<index> (BlockStart and
+//                   BlockAfter as the source editor reports them), then the block's text
+//   print messages  the message view's lines, or (no messages)
+//   print modules   <index> <file> files=<count> [current], then one line per file editor slot:
+//                   "  <index> source|form|resource|empty <file>"
+//   print file      the IDE's current file (ToolServices), or (no current file)
+//   compile         compiled <project>: succeeded|failed
+//   run             run <program> (process <id>), or run: nothing to run
 //   exceptions      error: <message>; the loader's and the class library's notes: warning: ...
 //
 // Failures: a malformed command or a failed expectation stops a script with exit status 1 and
@@ -45,6 +57,7 @@
 
 class TAddinLoader;
 class TCustomForm;
+class TMenuItem;
 class TIDEModel;
 
 QM_EXCEPTION(EScriptError, Exception)
@@ -97,6 +110,23 @@ class TScriptRunner {
   String ResolvePath(const String& path) const;
 
   void CmdLoad(TCommand& c);
+  void CmdOpen(TCommand& c);
+  void CmdClose(TCommand& c);
+  void CmdShow(TCommand& c);
+  void CmdCaret(TCommand& c);
+  void CmdSelect(TCommand& c);
+  void CmdType(TCommand& c);
+  void CmdUndo(TCommand& c);
+  void CmdPopup(TCommand& c);
+  void CmdWindow(TCommand& c);
+  void CmdTab(TCommand& c);
+  void CmdBreakpoint(TCommand& c);
+  void CmdCompile(TCommand& c);
+  void CmdRun(TCommand& c);
+  void CmdReset(TCommand& c);
+  void CmdProject(TCommand& c);
+  void CmdGroup(TCommand& c);
+  void CmdEnvironment(TCommand& c);
   void CmdUnload(TCommand& c);
   void CmdIni(TCommand& c);
   void CmdFile(TCommand& c);
@@ -117,11 +147,23 @@ class TScriptRunner {
   void PrintActions(TCommand& c);
   void PrintRegistry(TCommand& c);
   void PrintCalls(TCommand& c);
+  void PrintText(TCommand& c);
+  void PrintCaret(TCommand& c);
+  void PrintBlock(TCommand& c);
+  void PrintMessages(TCommand& c);
+  void PrintModules(TCommand& c);
+  void PrintFile(TCommand& c);
+  void EmitMenuItems(TMenuItem* menu);
+  void PrintForm(TCommand& c);
 
   void StepClick(TCommand& c);
   void StepSet(TCommand& c);
   void StepTick(TCommand& c);
   void StepIdle(TCommand& c);
+  void StepCheck(TCommand& c);
+  void StepSelect(TCommand& c);
+  void StepType(TCommand& c);
+  void StepPrint(TCommand& c);
 
   int AnswerMessageBox(const QMHostHooks::TMessageBoxRequest& request);
   bool ModalStep(TCustomForm* form);

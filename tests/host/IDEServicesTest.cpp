@@ -88,7 +88,19 @@ TEST(IDEServices, AnswersTheIdentifiersOfItsOwnVersion) {
       {5, INTAServices::IID, &Answers<INTAServices>, true},
       {6, IBorlandIDEServices::IID, &Answers<IBorlandIDEServices>, true},
       {5, IInterface::IID, &Answers<IInterface>, true},
-      {6, IOTAModuleServices::IID, &Answers<IOTAModuleServices>, false},
+      {6, IOTAModuleServices::IID, &Answers<IOTAModuleServices>, true},
+      {5, IOTAModuleServices70::IID, &Answers<IOTAModuleServices70>, true},
+      {6, IOTAServices70::IID, &Answers<IOTAServices70>, true},
+      {5, IOTAServices70::IID, &Answers<IOTAServices70>, true},
+      {6, ToolsAPI::IID_IOTAMessageServices60, &Answers<IOTAMessageServices>, true},
+      {6, ToolsAPI::IID_IOTAMessageServices50, &Answers<IOTAMessageServices>, false},
+      {5, ToolsAPI::IID_IOTAMessageServices50, &Answers<IOTAMessageServices>, true},
+      {5, ToolsAPI::IID_IOTAMessageServices60, &Answers<IOTAMessageServices>, false},
+      {6, IOTAActionServices::IID, &Answers<IOTAActionServices>, true},
+      {5, IOTAEditorServices::IID, &Answers<IOTAEditorServices>, true},
+      {6, IOTAPackageServices::IID, &Answers<IOTAPackageServices>, true},
+      {5, IOTADebuggerServices::IID, &Answers<IOTADebuggerServices>, true},
+      {6, INTAServices70::IID, &Answers<INTAServices70>, true},
   };
   for (const Case& c : cases) {
     HostFixture host(c.Version);

@@ -60,8 +60,8 @@ TEST_F(QMOTALibTest, AServiceTheIDEDoesNotOfferRaisesTheConversionError) {
   EXPECT_THROW(QMOTALib::GetIDERegPath(), EIntfCastError);
   EXPECT_NO_THROW(TQMOTAWizardServices::GetServices());
   EXPECT_NO_THROW(TOTA::GetNTAServices());
-  // The module services are not offered at all by this IDE.
-  EXPECT_THROW(TQMOTAModuleServices::GetServices(), EIntfCastError);
+  // The module services have one identifier in both IDE versions.
+  EXPECT_NO_THROW(TQMOTAModuleServices::GetServices());
   BorlandIDEServices.reset();
   for (auto call : {+[] { TOTA::GetActionList(); }, +[] { TOTA::GetMainMenu(); },
                     +[] { TQMOTAWizardServices::RemoveWizard(0); }})
