@@ -1,6 +1,9 @@
 #include "core/QMDataModule.h"
 
+#include "ideaccess/QMOTALib.h"
+
 #include "db/TinyDB.h"
+#include "ideaccess/QMOTALib.h"
 #include "ideaccess/Qmiolib.h"
 #include "vcl/ActnList.h"
 #include "vcl/Buttons.h"
@@ -30,25 +33,6 @@ TdmQM* dmQM = nullptr;
 }  // namespace QMDataModule
 
 namespace {
-constexpr const char* MainFormName = "AppBuilder";
-constexpr const char* AlignPaletteName = "AlignPalette";
-constexpr const char* AlignPanelName = "Panel1";
-
-// The speed button of that name among the children of the alignment palette's "Panel1" (the
-// palette a component of the IDE's main form), or null.
-TSpeedButton* GetAlignBtnByName(const String& name) {
-  TComponent* mainForm = Application->FindComponent(MainFormName);
-  TComponent* palette = mainForm ? mainForm->FindComponent(AlignPaletteName) : nullptr;
-  auto* panel =
-      palette ? dynamic_cast<TWinControl*>(palette->FindComponent(AlignPanelName)) : nullptr;
-  if (!panel) return nullptr;
-  for (int i = 0; i < panel->GetControlCount(); ++i) {
-    TControl* control = panel->GetControl(i);
-    if (control->GetName() == name) return dynamic_cast<TSpeedButton*>(control);
-  }
-  return nullptr;
-}
-
 // The icon resource of the library (the module that defines the data module's class).
 void AddPicture(TImageList* list, const char* resource) {
   TIcon icon;
@@ -104,7 +88,7 @@ void TdmQM::DataModuleCreate(TObject*) {
 }
 
 void TdmQM::AlignBtnClick(const String& buttonName) {
-  TSpeedButton* button = GetAlignBtnByName(buttonName);
+  TSpeedButton* button = QMOTALib::GetAlignBtnByName(buttonName);
   if (!button) return;
   TNotifyEvent onClick = button->GetOnClick();
   if (onClick) onClick(button);
