@@ -1,7 +1,5 @@
 #include "core/QMDataModule.h"
 
-#include "ideaccess/QMOTALib.h"
-
 #include "db/TinyDB.h"
 #include "ideaccess/QMOTALib.h"
 #include "ideaccess/Qmiolib.h"
