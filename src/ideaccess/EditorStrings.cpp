@@ -7,6 +7,9 @@
 QM_DEFINE_CLASS(TEditorStrings)
 
 namespace {
+constexpr const char* UnitName = "EditorStrings";
+constexpr int SaveEditorLine = 143;
+
 // A line's start travels in its object slot as a pointer-sized integer; the slot never holds a
 // real object, so nothing ever reads through it.
 TObject* StartToObject(int start) {
@@ -57,7 +60,10 @@ void TEditorStrings::LoadFromEditor(const IntfPtr<IOTASourceEditor>& sourceEdito
   }
 }
 
+// The editor must be given: the writer routine would take the current one for nil, and these
+// lines belong to the editor they were loaded from.
 void TEditorStrings::SaveToEditor(const IntfPtr<IOTASourceEditor>& sourceEditor) {
+  Assert(sourceEditor != nullptr, QMOTALib::SEditWriterNotAvailable, UnitName, SaveEditorLine);
   IntfPtr<IOTAEditWriter> writer = QMOTALib::GetEditWriterForSourceEditor(sourceEditor);
   writer->DeleteTo(OTAEndOfBuffer);
   writer->Insert(FLines->GetText().c_str());

@@ -40,7 +40,7 @@ class TEditorStrings : public TStrings {
   // text as loaded; edits of the lines do not move them.
   void LoadFromEditor(const IntfPtr<IOTASourceEditor>& sourceEditor);
   // Replaces the editor's whole text by the lines, each followed by CR LF, in one edit through
-  // one new undoable writer (asserts that the editor gives one).
+  // one new undoable writer (asserts that an editor is given and gives one).
   void SaveToEditor(const IntfPtr<IOTASourceEditor>& sourceEditor);
   // Line Line - 1's start plus CharIndex, or plus the line's length when CharIndex is longer.
   // A line outside the list raises EStringListError.

@@ -3,6 +3,7 @@
 // of the older expert interface.
 #pragma once
 
+#include "AccessAssertions.h"
 #include "OTAFakes.h"
 #include "host/HostFixture.h"
 #include "ota/ToolsAPI.h"
@@ -10,20 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-// The text of the assertion of unit QMOTALib that `op` fails, without the unit and line the
-// message ends with; "" when it fails none, "<unit>" for an assertion of another unit.
-template <class F>
-String AssertionOf(F&& op) {
-  try {
-    op();
-  } catch (const EAssertionFailed& e) {
-    if (e.UnitName() != "QMOTALib") return "<" + e.UnitName() + ">";
-    const String& m = e.Message();
-    return m.substr(0, m.rfind(" ("));
-  }
-  return String();
-}
 
 class AccessFixture : public ::testing::Test {
  protected:

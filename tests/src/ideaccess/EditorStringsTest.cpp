@@ -89,6 +89,11 @@ TEST_F(EditorStringsTest, EditingLinesKeepsTheirStartsAndSavingIsOneEdit) {
   lines.SaveToEditor(editor);
   EXPECT_EQ(source->GetBuffer().GetText(), "new\r\nabc\r\na much longer line\r\nadded\r\n");
   EXPECT_EQ(source->GetBuffer().GetUndoCount(), 1);
+  EXPECT_THROW(lines.SaveToEditor(nullptr), EAssertionFailed);
+  source->SetIsReadOnly(true);
+  EXPECT_EQ(AssertionOf([&] { lines.SaveToEditor(editor); }),
+            QMOTALib::SEditWriterNotAvailable);
+  source->SetIsReadOnly(false);
   // Loading again takes the editor's text as it is now.
   lines.LoadFromEditor(editor);
   EXPECT_EQ(lines.GetCount(), 4);

@@ -3,6 +3,7 @@
 // source editors, views and edit windows.
 #pragma once
 
+#include "AccessAssertions.h"
 #include "IDEEditors.h"
 #include "IDEForms.h"
 #include "IDEModel.h"

@@ -7,6 +7,7 @@
 
 #include "AccessFixture.h"
 #include "HostAccess.h"
+#include "IDEDesigner.h"
 #include "IDEProjects.h"
 #include "TestSupport.h"
 #include "rtl/Classes.h"
@@ -200,6 +201,19 @@ TEST_F(dvOTAFake, FormDesignerNeedsOne) {
   EXPECT_FALSE(TOTA::HasInterface());
   EXPECT_FALSE(TOTA::HasInterfaceMember("Foo"));
   EXPECT_NO_THROW(TOTA::AddToInterface(0, "Foo", 0, "Bar"));
+}
+
+TEST_F(dvOTATest, FormMembersReachTheFormOfTheCurrentModule) {
+  Write("Unit1.dfm", "object Form1: TForm1\r\nend\r\n");
+  Write("Unit1.h", "");
+  THostModule* module = Open("Unit1.cpp", "");
+  EXPECT_EQ(TOTA::GetFormEditor().get(), static_cast<IOTAFormEditor*>(module->GetFormEditor()));
+  EXPECT_EQ(TOTA::GetFormFileName(), Path("Unit1.dfm"));
+  EXPECT_NE(TOTA::GetNTAFormEditor(), nullptr);
+  EXPECT_EQ(TOTA::UniqueName("Button"), "Button1");
+  EXPECT_EQ(TOTA::GetRoot()->GetName(), "Form1");
+  EXPECT_EQ(TOTA::GetSourceEditor().get(),
+            static_cast<IOTASourceEditor*>(Source(module, "Unit1.cpp")));
 }
 
 TEST_F(dvOTATest, DebuggerMembersNeedACurrentProcess) {
