@@ -6,6 +6,7 @@
 #include "IDEModules.h"
 #include "IDEProjects.h"
 
+#include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "vcl/ActnList.h"
 #include "vcl/ComCtrls.h"
