@@ -9,6 +9,7 @@
 #include "IDEModules.h"
 #include "IDEProjects.h"
 #include "IDEServices.h"
+#include "ScriptForms.h"
 
 #include "rtl/IniFiles.h"
 #include "rtl/Registry.h"
@@ -347,6 +348,9 @@ const TScriptRunner::TCommandSpec TScriptRunner::PrintCommands[] = {
     {"modules", "", "the open modules with their file editors", &TScriptRunner::PrintModules, 0,
      0},
     {"file", "", "the IDE's current file", &TScriptRunner::PrintFile, 0, 0},
+    {"form", "CLASS",
+     "the form of that class in front and its controls: captions, states, rows and pages",
+     &TScriptRunner::PrintForm, 1, 1},
 };
 
 const TScriptRunner::TCommandSpec TScriptRunner::DialogCommands[] = {
@@ -355,6 +359,20 @@ const TScriptRunner::TCommandSpec TScriptRunner::DialogCommands[] = {
      &TScriptRunner::StepSet, 2, -1},
     {"tick", "MS", "advance the clock while the form is shown", &TScriptRunner::StepTick, 1, 1},
     {"idle", "", "run one idle pass while the form is shown", &TScriptRunner::StepIdle, 0, 0},
+    {"check", "NAME [ROW] on|off",
+     "check or uncheck a check box, or the check box of a list's row (index from 0 or caption)",
+     &TScriptRunner::StepCheck, 2, 3},
+    {"select", "NAME ROW",
+     "click a row of a list, a tab of a page or tab control, or pick a combo box item",
+     &TScriptRunner::StepSelect, 2, 2},
+    {"type", "NAME TEXT",
+     "type TEXT into the form's control NAME as the user does (escapes as for type; \\n: Enter)",
+     &TScriptRunner::StepType, 2, -1},
+    {"print", "", "show the form as print form does", &TScriptRunner::StepPrint, 0, 0},
+    {"expect", "TEXT", "fail unless the last output contains TEXT", &TScriptRunner::CmdExpect, 1,
+     -1},
+    {"expect-not", "TEXT", "fail when the last output contains TEXT",
+     &TScriptRunner::CmdExpectNot, 1, -1},
 };
 
 namespace {
@@ -365,6 +383,10 @@ constexpr const char* OutputHelp[] = {
     "                enabled|disabled visible|hidden [checked] image=<index>",
     "print registry  [ROOT\\path] then \"name\"=value lines, then the sub-keys; or no key ...",
     "print calls     one shell or help call per line, or (no calls)",
+    "print form      form <class> \"<caption>\" visible|hidden, then one control per line,",
+    "                indented by depth: <name> <class> [\"<caption>\"] enabled|disabled",
+    "                visible|hidden [checked|unchecked] [text=..] [hotkey=..] [page=..] [tab=..],",
+    "                and a list's rows: row <index> [[x]|[ ]] \"<caption>\" | ... [selected]",
     "message boxes   message box \"<caption>\" [<buttons>]: <text>, then answered <button>",
     "modal forms     modal <class> \"<caption>\" when a dialog block takes the form",
     "IDE commands    ide: <name of the action or menu item>",
@@ -953,7 +975,8 @@ void TScriptRunner::CmdDialog(TCommand& c) {
       c.Line = step.Line;
       Malformed(spec ? String("usage: ") + spec->Name + " " + spec->Args
                      : "\"" + step.Words[0] +
-                           "\" is no step of a dialog block (click, set, tick, idle, end)");
+                           "\" is no step of a dialog block (click, set, check, select, tick, idle, "
+                           "print, expect, expect-not, end)");
     }
     dialog->Steps.push_back(std::move(step));
   }
@@ -1289,6 +1312,58 @@ void TScriptRunner::StepSet(TCommand& c) {
     }
     default:
       Malformed("property \"" + propName + "\" cannot be set from a script");
+  }
+}
+
+// ---- Forms and their controls (see ScriptForms.h) -------------------------------------------
+
+void TScriptRunner::PrintForm(TCommand& c) {
+  TCustomForm* form = ScriptForms::FindForm(c.Arg(0));
+  if (!form) {
+    Emit("no form " + c.Arg(0));
+    return;
+  }
+  for (const String& line : ScriptForms::Describe(form)) Emit(line);
+}
+
+void TScriptRunner::StepPrint(TCommand&) {
+  // The dialog's printout is the output a following expect step looks at.
+  const String before = FCurrentOutput;
+  FCurrentOutput.clear();
+  for (const String& line : ScriptForms::Describe(FDialogForm)) Emit(line);
+  FLastOutput = FCurrentOutput;
+  FCurrentOutput = before + FCurrentOutput;
+}
+
+void TScriptRunner::StepCheck(TCommand& c) {
+  try {
+    ScriptForms::Check(FDialogForm, std::vector<String>(c.Words.begin() + 1, c.Words.end()));
+  } catch (EScriptError& e) {
+    Malformed(e.Message());
+  }
+}
+
+void TScriptRunner::StepType(TCommand& c) {
+  const String& name = c.Arg(0);
+  auto* control = dynamic_cast<TWinControl*>(FDialogForm->FindComponent(name));
+  if (!control) Malformed("the form has no windowed control \"" + name + "\"");
+  if (!control->GetVisible() || !control->GetEnabled())
+    Malformed("control \"" + name + "\" is " + (control->GetVisible() ? "disabled" : "hidden"));
+  // One character message per byte, as the keyboard sends them; a line break is Enter.
+  const String text = TypedText(Join(c.Words, 2));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char ch = text[i];
+    if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    if (ch == '\n') ch = '\r';
+    control->Perform(WM_CHAR, static_cast<unsigned char>(ch), 0);
+  }
+}
+
+void TScriptRunner::StepSelect(TCommand& c) {
+  try {
+    ScriptForms::Select(FDialogForm, c.Arg(0), c.Arg(1));
+  } catch (EScriptError& e) {
+    Malformed(e.Message());
   }
 }
 

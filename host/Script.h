@@ -24,6 +24,8 @@
 //   print registry  the registry file's form: "[ROOT\path]", then "name"=value lines; then the
 //                   sub-keys, depth first; "no key ROOT\path" for a key that does not exist
 //   print calls     one recorded shell or help call per line; "(no calls)" when there is none
+//   print form      the form of a class and its controls, one per line (see ScriptForms.h);
+//                   "no form <class>" when the screen has none; also the dialog step `print`
 //   message boxes   message box "<caption>" [<buttons>]: <text>, then "answered <button>"
 //   modal forms     modal <class> "<caption>", when a dialog block takes the form
 //   IDE commands    ide: <name of the action or menu item>
@@ -152,11 +154,16 @@ class TScriptRunner {
   void PrintModules(TCommand& c);
   void PrintFile(TCommand& c);
   void EmitMenuItems(TMenuItem* menu);
+  void PrintForm(TCommand& c);
 
   void StepClick(TCommand& c);
   void StepSet(TCommand& c);
   void StepTick(TCommand& c);
   void StepIdle(TCommand& c);
+  void StepCheck(TCommand& c);
+  void StepSelect(TCommand& c);
+  void StepType(TCommand& c);
+  void StepPrint(TCommand& c);
 
   int AnswerMessageBox(const QMHostHooks::TMessageBoxRequest& request);
   bool ModalStep(TCustomForm* form);

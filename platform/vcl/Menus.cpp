@@ -664,6 +664,21 @@ void TMenu::Notification(TComponent* component, TOperation operation) {
   if (operation == opRemove && component == FImages) FImages = nullptr;
 }
 
+void TMainMenu::GetOle2AcceleratorTable(HANDLE& accelTable, int& accelCount,
+                                        const std::vector<int>& groups) const {
+  accelTable = nullptr;
+  accelCount = 0;
+  TMenuItem* root = GetItems();
+  for (int i = 0; i < root->GetCount(); ++i) {
+    TMenuItem* top = root->GetItem(i);
+    if (std::find(groups.begin(), groups.end(), top->GetGroupIndex()) == groups.end()) continue;
+    FindInTree(top, [&](TMenuItem* item) {
+      if (item->GetShortCut() != 0) ++accelCount;
+      return false;
+    });
+  }
+}
+
 // =============================================================================================
 TPopupMenu::TPopupMenu(TComponent* owner) : TMenu(owner) { PopupList->Add(this); }
 

@@ -240,6 +240,11 @@ class TMainMenu : public TMenu {
   QM_CLASS(TMainMenu, TMenu)
  public:
   explicit TMainMenu(TComponent* owner) : TMenu(owner) {}
+  // The accelerator table an in-place OLE server gets: the shortcuts of the top-level items
+  // whose GroupIndex is one of `groups` and of every item below them. The model keeps no Windows accelerator
+  // tables: `accelTable` is null and `accelCount` the number of entries the table would hold.
+  void GetOle2AcceleratorTable(HANDLE& accelTable, int& accelCount,
+                               const std::vector<int>& groups) const;
   bool GetAutoMerge() const noexcept { return FAutoMerge; }
   void SetAutoMerge(bool v) noexcept { FAutoMerge = v; }
 

@@ -1,8 +1,14 @@
 #include "core/Brandholtsource.h"
 
 #include "core/QMBuild.h"
+#include "core/QMCheckGroupBox.h"
+#include "core/QMDataModule.h"
 #include "core/QMExpert.h"
 #include "core/QMExperts.h"
+#include "core/QMSplash.h"
+#include "core/REEdit.h"
+#include "experts/CodeFormat/QMCodeFormat.h"
+#include "experts/SwapEquation/QMSwapEquation.h"
 #include "ideaccess/QMOTALib.h"
 #include "ota/ToolsAPI.h"
 #include "win/Windows.h"
@@ -32,10 +38,21 @@ namespace {
 // editor, form designer, version information, main window). QuillmateC5: QMExpert, QMDataModule,
 // the favorites and code format units, QMSplash, then the remaining feature units. Each list
 // holds the units this library has so far.
-[[maybe_unused]] const TUnitEntry UnitsC6[] = {{"QMExpert", &QMExpert::Initialize, &QMExpert::Finalize},
-                              QM_EXTRA_UNIT_ENTRY};
-[[maybe_unused]] const TUnitEntry UnitsC5[] = {{"QMExpert", &QMExpert::Initialize, &QMExpert::Finalize},
-                              QM_EXTRA_UNIT_ENTRY};
+//
+// Right after QMExpert, in both builds, come the units of the add-in's own controls, which make
+// their classes known to the component stream reader (the class library's RegisterClass) so
+// that the layouts read later may hold them, and take them out again before the library goes.
+#define QM_UNIT(Unit) \
+  { #Unit, &Unit::Initialize, &Unit::Finalize }
+[[maybe_unused]] const TUnitEntry UnitsC6[] = {
+    QM_UNIT(QMExpert),     QM_UNIT(QMCheckGroupBox), QM_UNIT(REEdit),
+    QM_UNIT(QMSplash),     QM_UNIT(QMDataModule),    QM_UNIT(QMCodeFormat),
+    QM_UNIT(QMSwapEquation), QM_EXTRA_UNIT_ENTRY};
+[[maybe_unused]] const TUnitEntry UnitsC5[] = {
+    QM_UNIT(QMExpert),     QM_UNIT(QMCheckGroupBox), QM_UNIT(REEdit),
+    QM_UNIT(QMDataModule), QM_UNIT(QMCodeFormat),    QM_UNIT(QMSplash),
+    QM_UNIT(QMSwapEquation), QM_EXTRA_UNIT_ENTRY};
+#undef QM_UNIT
 
 // The list of this build; QM_EXPORT_UNITS needs an array, so the choice is made by reference.
 constexpr auto& Units = []() -> auto& {

@@ -24,4 +24,6 @@ inline constexpr const char* LibraryName = IsIDE5 ? "QuillmateC5" : "QuillmateC6
 namespace QMSettings {
 // The product's home page: the help submenu's "HomePage" command and the about box's link.
 inline constexpr const char* HomePageURL = "https://quillmate.example/";
+// The product's support address, shown in the about box.
+inline constexpr const char* SupportEmail = "support@quillmate.example";
 }  // namespace QMSettings

@@ -1,12 +1,15 @@
 #include "core/QMExperts.h"
 
+#include "core/QAbout.h"
 #include "core/QMBuild.h"
+#include "core/QMConfig.h"
 #include "core/QMUILib.h"
 #include "ideaccess/dvOTA.h"
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
@@ -195,12 +198,15 @@ void TQMActionManager::RemoveExpertAction(const IntfPtr<IQMEAction>& expert) {
   FShortCuts->Delete(line);
 }
 
-// The configuration dialog (TFormConfig) comes with its own unit; until then the command shows
-// nothing.
-void TQMActionManager::ShowConfigForm() {}
+void TQMActionManager::ShowConfigForm() {
+  std::unique_ptr<TFormConfig> form(new TFormConfig(Application));
+  form->ShowModal();
+}
 
-// The about box (TFormAbout) comes with its own unit; until then the command shows nothing.
-void TQMActionManager::ShowAboutForm() {}
+void TQMActionManager::ShowAboutForm() {
+  std::unique_ptr<TFormAbout> form(new TFormAbout(Application));
+  form->ShowModal();
+}
 
 void TQMActionManager::AddToolbar(const String&, const String&) {}
 

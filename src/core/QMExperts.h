@@ -67,7 +67,8 @@ class TQMActionManager : public TInterfacedObject, public virtual IQMEActionMana
   // current shortcut, ignoring case) from the table; raises SCannotRemoveShortCut when there is
   // no such line. The menu item stays, bound to the inert action.
   void RemoveExpertAction(const IntfPtr<IQMEAction>& expert) override;
-  // The configuration dialog and the about box, modally, with the application as owner.
+  // The configuration dialog and the about box, modally, with the application as owner; each is
+  // freed when it closes, also when showing it raised.
   void ShowConfigForm() override;
   void ShowAboutForm() override;
   // IQMEActionManager2: nothing to do.

@@ -40,6 +40,13 @@ int QuillmateActions(const TIDEModel& ide) {
 TEST(LibraryTest, TheWizardEntryRegistersTheManagerAndTerminateRemovesIt) {
   ASSERT_TRUE(SysUtils::FileExists(LibraryFile())) << LibraryFile();
   HostFixture host(QMBuild::IDEVersion);
+  // Every feature switched off: the core's own actions alone.
+  String switches = "[Quillmate]\r\n";
+  for (const char* feature :
+       {"Favorites", "CodeFormat", "RunNoDebug", "Prefix", "CorProp", "WarpableSearch", "SwapEqu",
+        "RCCompile", "InspEnh", "EditorEnh", "FormEnh", "MiscEnh", "MainEnh"})
+    switches += "Install" + String(feature) + "=false\r\n";
+  host.Home.File("Quillmate.ini", switches);
   TIDEModel& ide = *host.IDE;
   TAddinLoader loader(ide, host.Home.Path());
   ASSERT_TRUE(loader.Load(LibraryFile()));

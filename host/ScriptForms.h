@@ -1,0 +1,41 @@
+// What the script runner does with the controls of a form: the dialog steps `check` and
+// `select`, and the printout of `print form` (and of the dialog step `print`).
+//
+// Controls are found by component name among the form's components. The steps act as the user
+// does: `check` clicks a check box (or the check box a control owns as its caption, such as a
+// check group box's), or a list view row's check box, when its state differs;
+// `select` clicks a list view row, a list box item, or a tab of a tab or page control, and picks
+// a combo box item. A row, item or tab is given by its index from 0 or by its caption (exactly).
+// Misuse (no such control, a control of another kind, a row that does not exist, a hidden or
+// disabled control) raises EScriptError with the reason.
+//
+// `print form` prints the form, then each of its controls, depth first in the parent's Controls
+// order (a page control's pages in page order), indented two blanks per level:
+//   form <class> "<caption>" visible|hidden
+//   <name> <class> ["<caption>"] enabled|disabled visible|hidden [checked|unchecked]
+//       [text="<text>"] [hotkey="<shortcut>"] [page="<caption>"|page=none] [tab=<index>]
+//       [items=<count> index=<index>]
+// and below a list view or list box one line per row:
+//   row <index> [[x]|[ ]] "<caption>"[ | <sub-item>...] [selected]
+// and below a control that publishes its text as Lines (a scrolling text, say) one per line:
+//   line <index> "<text>"
+// Captions are shown for controls whose caption is their text (not for edits and combo boxes,
+// whose text is shown as text=); checked/unchecked only for check boxes and radio buttons.
+#pragma once
+
+#include "rtl/System.h"
+
+#include <vector>
+
+class TCustomForm;
+
+namespace ScriptForms {
+// The first of the screen's forms, front to back, of that class name (ignoring case), or null.
+TCustomForm* FindForm(const String& className);
+// The lines of the printout.
+std::vector<String> Describe(TCustomForm* form);
+// `check NAME on|off` (a check box) and `check NAME ROW on|off` (a list view's row).
+void Check(TCustomForm* form, const std::vector<String>& args);
+// `select NAME ROW`.
+void Select(TCustomForm* form, const String& name, const String& row);
+}  // namespace ScriptForms
