@@ -473,6 +473,13 @@ THostFormEditor::THostFormEditor(TIDEModules* ide, THostModule* module, const St
   FDesigner = new THostDesigner(this);
 }
 
+THostFormEditor::THostFormEditor(TIDEModules* ide, THostModule* module, const String& fileName,
+                                 const String& text)
+    : FIDE(ide), FModule(module), FFileName(fileName) {
+  ReadForm(text);
+  FDesigner = new THostDesigner(this);
+}
+
 THostFormEditor::~THostFormEditor() {
   if (FDesigner) FDesigner->Detach();
   delete FPopup;

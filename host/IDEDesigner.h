@@ -163,6 +163,9 @@ class THostFormEditor : public TInterfacedObject,
   // Reads the form file; raises EFOpenError when it cannot be read and what the component
   // reader raises for a text it cannot read (EParserError, EReadError, EClassNotFound).
   THostFormEditor(TIDEModules* ide, THostModule* module, const String& fileName);
+  // The same from the form file's text (the file is not read).
+  THostFormEditor(TIDEModules* ide, THostModule* module, const String& fileName,
+                  const String& text);
   ~THostFormEditor() override;
 
   // The native form editor answers the identifier of the IDE version the model runs as.

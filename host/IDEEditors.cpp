@@ -179,8 +179,7 @@ TOTACharPos THostSourceEditor::GetBlockAfter() {
   }
 }
 
-TOTAEditPos THostSourceEditor::ToEditPos(const TOTACharPos& pos, bool after) const {
-  (void)after;
+TOTAEditPos THostSourceEditor::ToEditPos(const TOTACharPos& pos) const {
   switch (FBlock.Type) {
     case btColumn:
       return {static_cast<std::int16_t>(std::clamp<int>(pos.CharIndex, 1, MaxColumn)), pos.Line};
@@ -193,11 +192,11 @@ TOTAEditPos THostSourceEditor::ToEditPos(const TOTACharPos& pos, bool after) con
 }
 
 void THostSourceEditor::SetBlockStart(const TOTACharPos& value) {
-  FBlock.Start = ToEditPos(value, false);
+  FBlock.Start = ToEditPos(value);
 }
 
 void THostSourceEditor::SetBlockAfter(const TOTACharPos& value) {
-  FBlock.End = ToEditPos(value, true);
+  FBlock.End = ToEditPos(value);
 }
 
 void THostSourceEditor::SetBlockType(TOTABlockType value) {

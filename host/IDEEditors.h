@@ -127,7 +127,7 @@ class THostSourceEditor : public TInterfacedObject, public virtual IOTAEditBuffe
   void ForEachEditorNotifier(const std::function<void(IOTAEditorNotifier&)>& visit);
 
  private:
-  TOTAEditPos ToEditPos(const TOTACharPos& pos, bool after) const;
+  TOTAEditPos ToEditPos(const TOTACharPos& pos) const;
   // The normalized block: start before end (by line, then column; for column blocks each
   // coordinate on its own).
   void NormalizedBlock(TOTAEditPos& start, TOTAEditPos& end) const;

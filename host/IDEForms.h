@@ -72,7 +72,9 @@ class TEditControl : public TCustomControl {
 // ("EditorLocalMenu", also the tabs' popup). It shows pages: one per module opened in it, each
 // with a tab captioned with the file name (without folder) of the source editor the page shows.
 // The tab in front is the page in front. The IDE's own handlers of the tabs (OnChange and
-// OnMouseDown, pressing any button on a tab) bring the selected page to the front.
+// OnMouseDown, pressing any button on a tab) bring the selected page to the front. The window's
+// caption is the front page's tab caption. The editor's popup menu is filled from the IDE's
+// editor action lists each time it shows (TIDEModel::BuildEditorMenu).
 //
 // Pages refer to modules that the IDE's module list keeps; the module list (TIDEModules) is the
 // only one that adds and removes pages.

@@ -205,8 +205,8 @@ class TIDEServices : public TInterfacedObject,
   TCustomImageList* GetImageList() override;
   TMainMenu* GetMainMenu() override;
   TToolBar* GetToolBar(const String& toolBarName) override;
-  // INTAServices70: a new image of the main image list, or the one added before under that
-  // identifier (its image is replaced); -1 for no bitmap.
+  // INTAServices70: a new image of the main image list, or the index of the image added before
+  // under that identifier (ignoring case; the image stays as it was); -1 for no bitmap.
   int AddMasked(TBitmap* image, Integer maskColor, const String& ident) override;
 
   // The service objects.

@@ -3,14 +3,22 @@
 #include "HostFixture.h"
 #include "IDEForms.h"
 #include "IDEModel.h"
+#include "IDEModules.h"
+#include "IDEProjects.h"
 
+#include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "vcl/ActnList.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/Graphics.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace SysUtils;
 
 namespace {
 // A wizard and a notifier that count how often the IDE still holds them.
@@ -197,11 +205,227 @@ TEST(IDEServices, NotifiersRegisterByIndexAndAreCalledInOrder) {
   EXPECT_EQ(late->Calls, 1);
 }
 
-TEST(IDEServices, ToolServicesHaveNoCurrentFileYet) {
+TEST(IDEServices, ToolServicesHaveNoCurrentFileWithoutAPage) {
   HostFixture host;
   ASSERT_NE(ToolServices, nullptr);
   EXPECT_EQ(ToolServices->GetCurrentFile(), "");
+  host.Open("a.txt", "a");
+  EXPECT_EQ(ToolServices->GetCurrentFile(), host.Home / "a.txt");
   host.IDE.reset();
   EXPECT_EQ(ToolServices, nullptr);
   EXPECT_FALSE(BorlandIDEServices);
+}
+
+namespace {
+// A creator of a new unit with a form, whose texts are the add-in's.
+class TTextFile : public TInterfacedObject, public virtual IOTAFile {
+  QM_CLASS(TTextFile, TInterfacedObject)
+  QM_INTERFACES(IOTAFile)
+ public:
+  explicit TTextFile(String text) : FText(std::move(text)) {}
+  String GetSource() override { return FText; }
+  TDateTime GetAge() override { return -1; }
+
+ private:
+  String FText;
+};
+
+class TUnitCreator : public TInterfacedObject, public virtual IOTAModuleCreator {
+  QM_CLASS(TUnitCreator, TInterfacedObject)
+  QM_INTERFACES(IOTAModuleCreator)
+ public:
+  String GetCreatorType() override { return "Form"; }
+  bool GetExisting() override { return false; }
+  String GetFileSystem() override { return String(); }
+  IntfPtr<IOTAModule> GetOwner() override { return nullptr; }
+  bool GetUnnamed() override { return true; }
+  String GetAncestorName() override { return "Form"; }
+  String GetImplFileName() override { return ImplFileName; }
+  String GetIntfFileName() override { return String(); }
+  String GetFormName() override { return "Main"; }
+  bool GetMainForm() override { return false; }
+  bool GetShowForm() override { return true; }
+  bool GetShowSource() override { return true; }
+  IntfPtr<IOTAFile> NewFormFile(const String&, const String&) override { return nullptr; }
+  IntfPtr<IOTAFile> NewImplSource(const String& unit, const String&, const String&) override {
+    return IntfPtr<IOTAFile>(new TTextFile("// unit " + unit + "\r\n"));
+  }
+  IntfPtr<IOTAFile> NewIntfSource(const String&, const String&, const String&) override {
+    return nullptr;
+  }
+  void FormCreated(const IntfPtr<IOTAFormEditor>& formEditor) override {
+    CreatedForm = formEditor->GetRootComponent()->GetComponentType();
+  }
+  String ImplFileName;
+  String CreatedForm;
+};
+
+class TMemoryFileSystem : public TInterfacedObject, public virtual IOTAFileSystem {
+  QM_CLASS(TMemoryFileSystem, TInterfacedObject)
+  QM_INTERFACES(IOTAFileSystem)
+ public:
+  explicit TMemoryFileSystem(String id) : FId(std::move(id)) {}
+  TStream* GetFileStream(const String& fileName, int) override {
+    Names.push_back(fileName);
+    return new TMemoryStream;
+  }
+  int FileAge(const String&) override { return -1; }
+  bool RenameFile(const String&, const String&) override { return false; }
+  bool IsReadonly(const String&) override { return false; }
+  bool IsFileBased() override { return false; }
+  bool DeleteFile(const String&) override { return false; }
+  bool FileExists(const String&) override { return false; }
+  String GetTempFileName(const String& fileName) override { return fileName + ".tmp"; }
+  String GetBackupFileName(const String& fileName) override { return fileName + ".bak"; }
+  String GetIDString() override { return FId; }
+  std::vector<String> Names;
+
+ private:
+  String FId;
+};
+}  // namespace
+
+QM_DEFINE_CLASS(TTextFile)
+QM_DEFINE_CLASS(TUnitCreator)
+QM_DEFINE_CLASS(TMemoryFileSystem)
+
+// The module services reach the module list: open modules, the current one, new ones.
+TEST(IDEServices, TheModuleServicesReachTheModuleList) {
+  HostFixture host;
+  auto modules = IntfCast<IOTAModuleServices70>(BorlandIDEServices);
+  EXPECT_EQ(modules->GetCurrentModule(), nullptr);
+  THostModule* unit = host.OpenUnit();
+  EXPECT_EQ(modules->GetModuleCount(), 1);
+  EXPECT_EQ(modules->GetModule(0).get(), static_cast<IOTAModule*>(unit));
+  EXPECT_EQ(modules->GetModule(1), nullptr);
+  EXPECT_EQ(modules->GetCurrentModule().get(), static_cast<IOTAModule*>(unit));
+  EXPECT_EQ(modules->FindModule(host.Home / "unit1.H").get(), static_cast<IOTAModule*>(unit));
+  EXPECT_EQ(modules->FindFormModule("FORM1").get(), static_cast<IOTAModule*>(unit));
+  EXPECT_EQ(modules->FindFormModule("Form2"), nullptr);
+
+  // New names skip what is open or on disk; without a project they go into the current folder.
+  const String saved = GetCurrentDir();
+  ASSERT_EQ(::chdir(host.Home.Path().c_str()), 0);
+  String unitIdent, className, fileName;
+  modules->GetNewModuleAndClassName("", unitIdent, className, fileName);
+  ASSERT_EQ(::chdir(saved.c_str()), 0);
+  EXPECT_EQ(unitIdent, "Unit2");
+  EXPECT_EQ(className, "TForm2");
+  EXPECT_EQ(fileName, host.Home / "Unit2.cpp");
+
+  IntfPtr<TUnitCreator> creator(new TUnitCreator);
+  creator->ImplFileName = host.Home / "Main.cpp";
+  IntfPtr<IOTAModule> made = modules->CreateModule(IntfPtr<IOTACreator>(creator.get()));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetFileName(), host.Home / "Main.cpp");
+  EXPECT_EQ(made->GetModuleFileCount(), 3);
+  EXPECT_EQ(creator->CreatedForm, "TMain");
+  EXPECT_EQ(ReadWholeFile(host.Home / "Main.cpp"), "// unit Main\r\n");
+  EXPECT_EQ(modules->GetCurrentModule(), made);
+
+  EXPECT_TRUE(modules->CloseAll());
+  EXPECT_EQ(modules->GetModuleCount(), 0);
+}
+
+// File systems register under their identifier, once; a module of one writes through it.
+TEST(IDEServices, FileSystemsRegisterByIdentifier) {
+  HostFixture host;
+  auto modules = IntfCast<IOTAModuleServices70>(BorlandIDEServices);
+  IntfPtr<TMemoryFileSystem> memory(new TMemoryFileSystem("Memory"));
+  EXPECT_EQ(modules->AddFileSystem(IntfPtr<IOTAFileSystem>(memory.get())), 0);
+  EXPECT_EQ(modules->AddFileSystem(IntfPtr<IOTAFileSystem>(new TMemoryFileSystem("Memory"))), -1);
+  EXPECT_EQ(modules->AddFileSystem(nullptr), -1);
+  EXPECT_EQ(modules->FindFileSystem("Memory").get(), static_cast<IOTAFileSystem*>(memory.get()));
+  EXPECT_EQ(modules->FindFileSystem("memory"), nullptr);
+  THostModule* module = host.Open("a.txt", "a");
+  module->SetFileSystem("Memory");
+  EXPECT_TRUE(module->Save(false, true));
+  EXPECT_EQ(memory->Names, (std::vector<String>{host.Home / "a.txt"}));
+  modules->RemoveFileSystem(0);
+  EXPECT_EQ(modules->FindFileSystem("Memory"), nullptr);
+}
+
+// The action services open, close, save and reload files; a failure is shown and answered
+// false.
+TEST(IDEServices, TheActionServicesWorkOnFiles) {
+  HostFixture host;
+  auto actions = IntfCast<IOTAActionServices>(BorlandIDEServices);
+  host.Home.File("a.txt", "one");
+  EXPECT_TRUE(actions->OpenFile(host.Home / "a.txt"));
+  EXPECT_FALSE(actions->OpenFile(host.Home / "missing.txt"));
+  ASSERT_FALSE(host.Printed.empty());
+  EXPECT_EQ(host.Printed.back(), "error: Cannot open file " + host.Home / "missing.txt");
+  THostSourceEditor* editor = host.Modules().GetModule(0)->GetSourceEditors()[0];
+  editor->GetBuffer().Insert(0, "x");
+  EXPECT_TRUE(actions->SaveFile(host.Home / "a.txt"));
+  EXPECT_EQ(ReadWholeFile(host.Home / "a.txt"), "xone");
+  host.Home.File("a.txt", "two");
+  EXPECT_TRUE(actions->ReloadFile(host.Home / "a.txt"));
+  EXPECT_EQ(editor->GetBuffer().GetText(), "two");
+  EXPECT_TRUE(actions->CloseFile(host.Home / "a.txt"));
+  EXPECT_FALSE(actions->CloseFile(host.Home / "a.txt"));
+  THostProject::WriteProjectFile(host.Home / "P.bpr", {}, {});
+  EXPECT_TRUE(actions->OpenProject(host.Home / "P.bpr", true));
+  EXPECT_NE(host.Modules().GetProjectGroup(), nullptr);
+}
+
+// The editor services' top view is the view of the edit window in front.
+TEST(IDEServices, TheEditorServicesTopViewIsTheFrontWindows) {
+  HostFixture host;
+  auto editors = IntfCast<IOTAEditorServices>(BorlandIDEServices);
+  EXPECT_EQ(editors->GetTopView(), nullptr);
+  EXPECT_EQ(editors->GetTopBuffer(), nullptr);
+  host.Open("a.txt", "a");
+  host.Modules().NewEditWindow();
+  IntfPtr<IOTAEditView> top = editors->GetTopView();
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top.get(), static_cast<IOTAEditView*>(host.TopView()));
+  EXPECT_EQ(top->GetEditWindow()->GetForm(), host.Modules().GetFrontWindow());
+  EXPECT_EQ(editors->GetTopBuffer()->GetFileName(), host.Home / "a.txt");
+  EXPECT_EQ(editors->GetTopBuffer()->GetEditViewCount(), 2);
+}
+
+// The package services list each version's packages and their component classes; a class may
+// stand in two packages.
+TEST(IDEServices, PackagesListTheirComponentClasses) {
+  for (int version : {6, 5}) {
+    HostFixture host(version);
+    auto packages = IntfCast<IOTAPackageServices>(BorlandIDEServices);
+    ASSERT_GE(packages->GetPackageCount(), 2);
+    EXPECT_EQ(packages->GetPackageName(0), version == 6 ? "dclstd60" : "dclstd50");
+    EXPECT_EQ(packages->GetComponentName(0, 0), "TMainMenu");
+    EXPECT_EQ(packages->GetComponentName(0, 999), "");
+    EXPECT_EQ(packages->GetPackageName(99), "");
+    EXPECT_EQ(packages->GetComponentCount(99), 0);
+    const int before = packages->GetPackageCount();
+    host.IDE->GetServicesObject().GetPackageServices().AddPackage("extra", {"TButton", "TButton"});
+    ASSERT_EQ(packages->GetPackageCount(), before + 1);
+    EXPECT_EQ(packages->GetComponentCount(before), 2);
+  }
+}
+
+// The environment options, and the native services' masked images.
+TEST(IDEServices, EnvironmentOptionsAndMaskedImages) {
+  HostFixture host;
+  auto services = IntfCast<IOTAServices70>(BorlandIDEServices);
+  IntfPtr<IOTAEnvironmentOptions> options = services->GetEnvironmentOptions();
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(Variants::VarToStr(options->GetValues("AutoSaveDesktop")), "0");
+  options->SetValues("AutoSaveDesktop", Variant("-1"));
+  EXPECT_EQ(Variants::VarToStr(options->GetValues("AutoSaveDesktop")), "-1");
+  EXPECT_TRUE(host.Modules().GetAutoSaveDesktop());
+  options->SetValues("AutoSaveDesktop", Variant(true));
+  EXPECT_EQ(Variants::VarToStr(options->GetValues("AutoSaveDesktop")), "-1");
+  EXPECT_FALSE(options->EditOptions());
+
+  auto nta = IntfCast<INTAServices70>(BorlandIDEServices);
+  TBitmap bitmap;
+  bitmap.SetWidth(16);
+  bitmap.SetHeight(16);
+  const int count = host.IDE->GetImageList()->GetCount();
+  const int first = nta->AddMasked(&bitmap, 0, "QM_ICON");
+  EXPECT_EQ(first, count);
+  EXPECT_EQ(nta->AddMasked(&bitmap, 0, "qm_icon"), first);
+  EXPECT_EQ(nta->AddMasked(&bitmap, 0, ""), count + 1);
+  EXPECT_EQ(nta->AddMasked(nullptr, 0, "x"), -1);
 }

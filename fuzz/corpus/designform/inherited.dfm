@@ -1,0 +1,2 @@
+inherited Frame: TFrame
+end
