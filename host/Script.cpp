@@ -70,58 +70,6 @@ String Quoted(const String& text) {
   return "\"" + text + "\"";
 }
 
-// The registry file's form of a value (see TFileRegistryStore).
-String FormatRegText(const String& text) {
-  String out = "\"";
-  for (unsigned char ch : text) {
-    switch (ch) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '"':
-        out += "\\\"";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (ch < 0x20 || ch == 0x7F)
-          out += "\\x" + LowerCase(IntToHex(static_cast<Integer>(ch), 2));
-        else
-          out += static_cast<char>(ch);
-    }
-  }
-  return out + "\"";
-}
-
-String FormatRegValue(const TRegValue& v) {
-  switch (v.Type) {
-    case rdString:
-      return FormatRegText(v.Data);
-    case rdExpandString:
-      return "expand:" + FormatRegText(v.Data);
-    case rdInteger:
-      return "dword:" + LowerCase(IntToHex(static_cast<Int64>(v.AsCardinal()), 8));
-    case rdBinary: {
-      String out = "hex:";
-      for (std::size_t i = 0; i < v.Data.size(); ++i) {
-        if (i) out += ',';
-        out += LowerCase(IntToHex(static_cast<Integer>(static_cast<unsigned char>(v.Data[i])), 2));
-      }
-      return out;
-    }
-    case rdUnknown:
-      break;
-  }
-  return "unknown";
-}
-
 String EnabledText(bool enabled) {
   return enabled ? "enabled" : "disabled";
 }
@@ -1104,7 +1052,7 @@ void TScriptRunner::PrintRegistry(TCommand& c) {
     for (const String& name : names) {
       TRegValue value;
       if (store.GetValue(root, key, name, value))
-        Emit(FormatRegText(name) + "=" + FormatRegValue(value));
+        Emit(RegistryStore::QuoteText(name) + "=" + RegistryStore::FormatValue(value));
     }
     std::vector<String> subKeys;
     store.GetKeyNames(root, key, subKeys);

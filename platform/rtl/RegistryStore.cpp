@@ -276,31 +276,7 @@ void AppendQuoted(String& out, const String& s) {
 void AppendValue(String& out, const TRegKeyNode::Value& v) {
   AppendQuoted(out, v.Name);
   out += '=';
-  switch (v.Data.Type) {
-    case rdString:
-      AppendQuoted(out, v.Data.Data);
-      break;
-    case rdExpandString:
-      out += "expand:";
-      AppendQuoted(out, v.Data.Data);
-      break;
-    case rdInteger: {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "dword:%08x", static_cast<unsigned>(v.Data.AsCardinal()));
-      out += buf;
-      break;
-    }
-    case rdBinary:
-    case rdUnknown:  // never stored: SetValue refuses it
-      out += "hex:";
-      for (std::size_t i = 0; i < v.Data.Data.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(v.Data.Data[i]);
-        if (i > 0) out += ',';
-        out += HexDigits[c >> 4];
-        out += HexDigits[c & 15];
-      }
-      break;
-  }
+  out += RegistryStore::FormatValue(v.Data);
   out += '\n';
 }
 
@@ -628,3 +604,41 @@ void TFileRegistryStore::Flush() {
   FModified = false;
   ++FWriteCount;
 }
+
+namespace RegistryStore {
+String QuoteText(const String& text) {
+  String out;
+  AppendQuoted(out, text);
+  return out;
+}
+
+String FormatValue(const TRegValue& value) {
+  String out;
+  switch (value.Type) {
+    case rdString:
+      AppendQuoted(out, value.Data);
+      break;
+    case rdExpandString:
+      out += "expand:";
+      AppendQuoted(out, value.Data);
+      break;
+    case rdInteger: {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "dword:%08x", static_cast<unsigned>(value.AsCardinal()));
+      out += buf;
+      break;
+    }
+    case rdBinary:
+    case rdUnknown:  // never stored: SetValue refuses it
+      out += "hex:";
+      for (std::size_t i = 0; i < value.Data.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(value.Data[i]);
+        if (i > 0) out += ',';
+        out += HexDigits[c >> 4];
+        out += HexDigits[c & 15];
+      }
+      break;
+  }
+  return out;
+}
+}  // namespace RegistryStore

@@ -50,6 +50,11 @@ bool IsValidKeyPath(const String& normalizedPath) noexcept;
 // "HKEY_CURRENT_USER" and so on; "" for a value that names no root key.
 String RootKeyName(HKEY root);
 bool FindRootKey(const String& name, HKEY& root);  // ignoring case
+// A text as the registry file writes it: in double quotes, with \\ \" \r \n \t and \xhh escapes.
+String QuoteText(const String& text);
+// A value as the registry file writes it after "name=": a quoted text, expand:"...",
+// dword:xxxxxxxx or hex:aa,bb.
+String FormatValue(const TRegValue& value);
 }  // namespace RegistryStore
 
 // The contract between TRegistry and whatever holds the keys. Paths are normalized (see
