@@ -504,13 +504,13 @@ void TIDEModel::BuildForms() {
 }
 
 void TIDEModel::BuildActions() {
-  for (const TActionSpec& spec : IDEActions) {
-    if (!InVersion(spec.Versions, FVersion)) continue;
+  for (const TActionSpec& entry : IDEActions) {
+    if (!InVersion(entry.Versions, FVersion)) continue;
     auto* action = new TAction(FMainForm);
-    action->SetName(spec.Name);
-    action->SetCaption(spec.Caption);
-    action->SetCategory(spec.Category);
-    action->SetShortCut(ShortCutOf(spec.ShortCut));
+    action->SetName(entry.Name);
+    action->SetCaption(entry.Caption);
+    action->SetCategory(entry.Category);
+    action->SetShortCut(ShortCutOf(entry.ShortCut));
     action->SetOnExecute(TNotifyEvent(this, &TIDEModel::IDECommand));
     action->SetActionList(FActionList);
   }
@@ -519,23 +519,23 @@ void TIDEModel::BuildActions() {
 }
 
 void TIDEModel::BuildMainMenu() {
-  for (const TMenuSpec& spec : MainMenuItems) {
-    if (!InVersion(spec.Versions, FVersion)) continue;
+  for (const TMenuSpec& entry : MainMenuItems) {
+    if (!InVersion(entry.Versions, FVersion)) continue;
     TMenuItem* parent = FMainMenu->GetItems();
-    if (*spec.Parent) {
-      parent = dynamic_cast<TMenuItem*>(FMainForm->FindComponent(spec.Parent));
+    if (*entry.Parent) {
+      parent = dynamic_cast<TMenuItem*>(FMainForm->FindComponent(entry.Parent));
       Assert(parent != nullptr, "menu table names an unknown parent", "IDEModel", __LINE__);
     }
     auto* item = new TMenuItem(FMainForm);
-    item->SetName(spec.Name);
-    if (*spec.Action) {
-      TAction* action = FindAction(spec.Action);
+    item->SetName(entry.Name);
+    if (*entry.Action) {
+      TAction* action = FindAction(entry.Action);
       Assert(action != nullptr, "menu table names an unknown action", "IDEModel", __LINE__);
       item->SetAction(action);
     } else {
-      item->SetCaption(spec.Caption);
+      item->SetCaption(entry.Caption);
     }
-    item->SetVisible(spec.Visible);
+    item->SetVisible(entry.Visible);
     parent->Add(item);
   }
   // Leaf items without an action run the IDE's command of their own name.
@@ -564,8 +564,8 @@ void TIDEModel::BuildEditorActionLists() {
     action->SetOnExecute(TNotifyEvent(this, &TIDEModel::IDECommand));
     action->SetActionList(list);
   };
-  for (const TEditorActionSpec& spec : EditorActions)
-    add(spec.List, spec.Name, spec.Caption, ShortCutOf(spec.ShortCut));
+  for (const TEditorActionSpec& entry : EditorActions)
+    add(entry.List, entry.Name, entry.Caption, ShortCutOf(entry.ShortCut));
   for (int i = 0; i < BookmarkCount; ++i)
     add("BookmarkActionList", "Toggle" + IntToStr(i), "Toggle Bookmark " + IntToStr(i),
         Menus::ShortCut(static_cast<Word>('0' + i), TShiftState{ssShift, ssCtrl}));
@@ -588,10 +588,10 @@ void TIDEModel::BuildPalettes() {
   auto* popup = new TPopupMenu(FInspector);
   popup->SetName("LocalPopupMenu");
   FInspector->SetPopupMenu(popup);
-  for (const TItemSpec& spec : InspectorPopupItems) {
+  for (const TItemSpec& entry : InspectorPopupItems) {
     auto* item = new TMenuItem(FInspector);
-    item->SetName(spec.Name);
-    item->SetCaption(spec.Caption);
+    item->SetName(entry.Name);
+    item->SetCaption(entry.Caption);
     item->SetOnClick(TNotifyEvent(this, &TIDEModel::IDECommand));
     popup->GetItems()->Add(item);
   }
@@ -607,10 +607,10 @@ void TIDEModel::BuildPalettes() {
   panel->SetParent(FAlignPalette);
   panel->SetAlign(alClient);
   int left = 0;
-  for (const TItemSpec& spec : AlignButtons) {
+  for (const TItemSpec& entry : AlignButtons) {
     auto* button = new TSpeedButton(FAlignPalette);
-    button->SetName(spec.Name);
-    button->SetHint(spec.Caption);
+    button->SetName(entry.Name);
+    button->SetHint(entry.Caption);
     button->SetBounds(left, 0, 24, 24);
     button->SetParent(panel);
     button->SetOnClick(TNotifyEvent(this, &TIDEModel::IDECommand));

@@ -388,9 +388,9 @@ IntfPtr<IOTAEditBuffer> THostEditorServices::GetTopBuffer() {
 }
 
 THostPackageServices::THostPackageServices(int version) {
-  for (const TPackageSpec& spec : Packages) {
-    std::vector<String> classes(spec.Classes.begin(), spec.Classes.end());
-    AddPackage(version == 5 ? spec.Name5 : spec.Name6, classes);
+  for (const TPackageSpec& entry : Packages) {
+    std::vector<String> classes(entry.Classes.begin(), entry.Classes.end());
+    AddPackage(version == 5 ? entry.Name5 : entry.Name6, classes);
   }
 }
 

@@ -352,8 +352,8 @@ constexpr const char* OutputHelp[] = {
 
 template <std::size_t N>
 const auto* FindSpec(const auto(&table)[N], const String& name) {
-  for (const auto& spec : table)
-    if (name == spec.Name) return &spec;
+  for (const auto& entry : table)
+    if (name == entry.Name) return &entry;
   return static_cast<decltype(&table[0])>(nullptr);
 }
 }  // namespace
@@ -361,11 +361,11 @@ const auto* FindSpec(const auto(&table)[N], const String& name) {
 String TScriptRunner::CommandHelp() {
   std::ostringstream out;
   auto list = [&out](const auto& table, const char* prefix) {
-    for (const auto& spec : table) {
-      String head = String(prefix) + spec.Name + (*spec.Args ? String(" ") + spec.Args : String());
+    for (const auto& entry : table) {
+      String head = String(prefix) + entry.Name + (*entry.Args ? String(" ") + entry.Args : String());
       out << "  " << head;
       for (std::size_t i = head.size(); i < 30; ++i) out << ' ';
-      out << ' ' << spec.Help << '\n';
+      out << ' ' << entry.Help << '\n';
     }
   };
   out << "Commands (one per line; words split as a shell splits them; # starts a comment):\n";
@@ -454,15 +454,15 @@ int TScriptRunner::Run(std::istream& in, const String& source, bool interactive)
 }
 
 void TScriptRunner::Execute(TCommand& command) {
-  const TCommandSpec* spec = FindSpec(Commands, command.Words[0]);
-  if (!spec) Malformed("unknown command \"" + command.Words[0] + "\" (help lists the commands)");
+  const TCommandSpec* entry = FindSpec(Commands, command.Words[0]);
+  if (!entry) Malformed("unknown command \"" + command.Words[0] + "\" (help lists the commands)");
   const int args = static_cast<int>(command.Words.size()) - 1;
-  if (args < spec->MinArgs || (spec->MaxArgs >= 0 && args > spec->MaxArgs))
-    Malformed(String("usage: ") + spec->Name + (*spec->Args ? String(" ") + spec->Args : String()));
+  if (args < entry->MinArgs || (entry->MaxArgs >= 0 && args > entry->MaxArgs))
+    Malformed(String("usage: ") + entry->Name + (*entry->Args ? String(" ") + entry->Args : String()));
 
   FCurrentOutput.clear();
   try {
-    (this->*spec->Run)(command);
+    (this->*entry->Run)(command);
     Application->ProcessMessages();
   } catch (TScriptFailure&) {
     EndDialogs();
@@ -917,11 +917,11 @@ void TScriptRunner::CmdDialog(TCommand& c) {
     }
     if (step.Words.empty()) continue;
     if (step.Words.size() == 1 && step.Words[0] == "end") break;
-    const TCommandSpec* spec = FindSpec(DialogCommands, step.Words[0]);
+    const TCommandSpec* entry = FindSpec(DialogCommands, step.Words[0]);
     const int args = static_cast<int>(step.Words.size()) - 1;
-    if (!spec || args < spec->MinArgs || (spec->MaxArgs >= 0 && args > spec->MaxArgs)) {
+    if (!entry || args < entry->MinArgs || (entry->MaxArgs >= 0 && args > entry->MaxArgs)) {
       c.Line = step.Line;
-      Malformed(spec ? String("usage: ") + spec->Name + " " + spec->Args
+      Malformed(entry ? String("usage: ") + entry->Name + " " + entry->Args
                      : "\"" + step.Words[0] +
                            "\" is no step of a dialog block (click, set, check, select, tick, idle, "
                            "print, expect, expect-not, end)");
@@ -932,14 +932,14 @@ void TScriptRunner::CmdDialog(TCommand& c) {
 }
 
 void TScriptRunner::CmdPrint(TCommand& c) {
-  const TCommandSpec* spec = FindSpec(PrintCommands, c.Words[1]);
-  if (!spec)
+  const TCommandSpec* entry = FindSpec(PrintCommands, c.Words[1]);
+  if (!entry)
     Malformed("unknown print command \"" + c.Words[1] + "\" (help lists them)");
   c.First = 2;
   const int args = static_cast<int>(c.ArgCount());
-  if (args < spec->MinArgs || (spec->MaxArgs >= 0 && args > spec->MaxArgs))
-    Malformed(String("usage: print ") + spec->Name + " " + spec->Args);
-  (this->*spec->Run)(c);
+  if (args < entry->MinArgs || (entry->MaxArgs >= 0 && args > entry->MaxArgs))
+    Malformed(String("usage: print ") + entry->Name + " " + entry->Args);
+  (this->*entry->Run)(c);
 }
 
 void TScriptRunner::CmdExpect(TCommand& c) {
@@ -1165,10 +1165,10 @@ bool TScriptRunner::ModalStep(TCustomForm* form) {
     return false;
   }
   TCommand& step = dialog->Steps[dialog->Next++];
-  const TCommandSpec* spec = FindSpec(DialogCommands, step.Words[0]);
+  const TCommandSpec* entry = FindSpec(DialogCommands, step.Words[0]);
   TCustomForm* outer = std::exchange(FDialogForm, form);
   try {
-    (this->*spec->Run)(step);
+    (this->*entry->Run)(step);
   } catch (TScriptFailure& f) {
     FDialogForm = outer;
     if (FPendingFailure.empty()) {

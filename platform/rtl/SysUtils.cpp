@@ -350,8 +350,8 @@ class TFormatter {
 
   const TVarRec& NextArg(std::size_t specEnd) {
     if (FArgIndex < 0 || FArgIndex >= static_cast<int>(FArgs.size())) {
-      String spec = FFormat.substr(FSpecStart, specEnd - FSpecStart);
-      RaiseConvert(RtlConsts::SArgumentMissing, spec);
+      String directive = FFormat.substr(FSpecStart, specEnd - FSpecStart);
+      RaiseConvert(RtlConsts::SArgumentMissing, directive);
     }
     return FArgs[static_cast<std::size_t>(FArgIndex++)];
   }
