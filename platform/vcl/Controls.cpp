@@ -948,25 +948,23 @@ void TWinControl::KeyUp(Word& key, TShiftState shift) { Fire(this, FOnKeyUp, thi
 void TWinControl::KeyPress(char& key) { Fire(this, FOnKeyPress, this, key); }
 
 bool TWinControl::DoKeyDown(TMessage& message) {
-  TCustomForm* form = Forms::GetParentForm(this);
-  if (form && form != this && form->GetKeyPreview() && static_cast<TWinControl*>(form)->DoKeyDown(message))
-    return true;
-  auto key = static_cast<Word>(message.WParam);
-  if (!GetControlStyle().Contains(csNoStdEvents)) {
-    KeyDown(key, Controls::KeyDataToShiftState(message.LParam));
-    if (key == 0) return true;
-  }
-  message.WParam = key;
-  return false;
+  return DoKey(message, &TWinControl::DoKeyDown, &TWinControl::KeyDown);
 }
 
 bool TWinControl::DoKeyUp(TMessage& message) {
+  return DoKey(message, &TWinControl::DoKeyUp, &TWinControl::KeyUp);
+}
+
+// A key message offered to the parent form first when it previews keys (`self` is the same
+// Do... step on the form), then to `handler`; true when someone swallowed the key.
+bool TWinControl::DoKey(TMessage& message, bool (TWinControl::*self)(TMessage&),
+                        void (TWinControl::*handler)(Word&, TShiftState)) {
   TCustomForm* form = Forms::GetParentForm(this);
-  if (form && form != this && form->GetKeyPreview() && static_cast<TWinControl*>(form)->DoKeyUp(message))
+  if (form && form != this && form->GetKeyPreview() && (static_cast<TWinControl*>(form)->*self)(message))
     return true;
   auto key = static_cast<Word>(message.WParam);
   if (!GetControlStyle().Contains(csNoStdEvents)) {
-    KeyUp(key, Controls::KeyDataToShiftState(message.LParam));
+    (this->*handler)(key, Controls::KeyDataToShiftState(message.LParam));
     if (key == 0) return true;
   }
   message.WParam = key;

@@ -517,6 +517,8 @@ class TWinControl : public TControl {
   virtual void KeyPress(char& key);
   bool DoKeyDown(TMessage& message);
   bool DoKeyUp(TMessage& message);
+  bool DoKey(TMessage& message, bool (TWinControl::*self)(TMessage&),
+             void (TWinControl::*handler)(Word&, TShiftState));
   bool DoKeyPress(TMessage& message);
   virtual void DoEnter();
   virtual void DoExit();
