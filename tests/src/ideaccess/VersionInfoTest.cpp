@@ -437,7 +437,8 @@ TEST(VersionInfo, ReadsAndKeepsABlockMadeByTheResourceCompiler) {
           .string();
   TLaunch launch;
   launch.Program = compiler;
-  launch.Arguments = {"-fo", res, String(QM_IDEACCESS_FIXTURES) + "/TwoStringTables.rc"};
+  // "--": llvm-rc takes a word starting with '/' for an option of the Windows form.
+  launch.Arguments = {"-fo", res, "--", String(QM_IDEACCESS_FIXTURES) + "/TwoStringTables.rc"};
   launch.StdErr = TStdErrMode::Merge;
   String output;
   TRunResult run =
