@@ -262,7 +262,6 @@ void TQMMainEnhExpert::LoadTools() {
       return;
   }
 
-  TForm* mainForm = QMOTALib::GetIDEMainForm();
   for (int i = 0; i < count; ++i) {
     auto* tool = new TToolParam;
     FToolList->Add(tool);
@@ -272,7 +271,7 @@ void TQMMainEnhExpert::LoadTools() {
     tool->SetWorkingDir(ini.ReadString("", Numbered(WorkingDirFormat, i), ""));
     if (!tool->GetValid()) continue;
 
-    auto* action = new TAction(mainForm);
+    auto* action = new TAction(QMOTALib::GetIDEMainForm());
     action->SetName(Numbered(ToolActionFormat, i));
     action->SetCaption(tool->GetTitle());
     action->SetHint(tool->GetTitle());
