@@ -24,6 +24,7 @@
 #include "win/ShellService.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -271,6 +272,14 @@ const TScriptRunner::TCommandSpec TScriptRunner::Commands[] = {
     {"help", "", "list the commands", &TScriptRunner::CmdHelp, 0, 0},
     {"quit", "", "end the session (the IDE closes: the add-in is unloaded)",
      &TScriptRunner::CmdQuit, 0, 0},
+    {"registry", "KEY NAME text|integer|binary VALUE",
+     "write a value into a registry key, made when absent (KEY as for print registry; in a text "
+     "<home> stands for the home folder; binary: hex bytes aa,bb)",
+     &TScriptRunner::CmdRegistry, 3, -1},
+    {"toolbar", "NAME INDEX", "click button INDEX (from 0) of the IDE's toolbar NAME",
+     &TScriptRunner::CmdToolbar, 2, 2},
+    {"delete", "PATH", "delete a file (relative: in the home folder)", &TScriptRunner::CmdDelete, 1,
+     1},
 };
 
 const TScriptRunner::TCommandSpec TScriptRunner::PrintCommands[] = {
@@ -283,7 +292,7 @@ const TScriptRunner::TCommandSpec TScriptRunner::PrintCommands[] = {
      &TScriptRunner::PrintActions, 0, 1},
     {"registry", "KEY",
      "the values of a registry key and its sub-keys (below HKEY_CURRENT_USER unless KEY begins "
-     "with a root key; '/' separates names as '\\' does)",
+     "with a root key; '/' separates names as '\\' does; <base>: the IDE's base key)",
      &TScriptRunner::PrintRegistry, 1, -1},
     {"calls", "", "the shell and help calls recorded since the last print calls",
      &TScriptRunner::PrintCalls, 0, 0},
@@ -296,6 +305,8 @@ const TScriptRunner::TCommandSpec TScriptRunner::PrintCommands[] = {
     {"modules", "", "the open modules with their file editors", &TScriptRunner::PrintModules, 0,
      0},
     {"file", "", "the IDE's current file", &TScriptRunner::PrintFile, 0, 0},
+    {"toolbar", "NAME", "an IDE toolbar (by component name) and its buttons",
+     &TScriptRunner::PrintToolbar, 1, 1},
     {"form", "CLASS",
      "the form of that class in front and its controls: captions, states, rows and pages",
      &TScriptRunner::PrintForm, 1, 1},
@@ -1025,8 +1036,11 @@ void TScriptRunner::PrintActions(TCommand& c) {
 }
 
 void TScriptRunner::PrintRegistry(TCommand& c) {
-  // '/' separates key names too, so that a path needs no quoting: "Software/Borland".
-  String path = StringReplace(c.Rest(), "/", "\\", {rfReplaceAll});
+  // '/' separates key names too, so that a path needs no quoting: "Software/Borland"; <base> is
+  // the IDE's base key.
+  String path =
+      StringReplace(StringReplace(c.Rest(), "<base>", FIDE.GetBaseRegistryKey(), {rfReplaceAll}),
+                    "/", "\\", {rfReplaceAll});
   HKEY root = HKEY_CURRENT_USER;
   const std::size_t slash = path.find('\\');
   HKEY named = 0;
@@ -1321,6 +1335,114 @@ void TScriptRunner::StepTick(TCommand& c) {
 
 void TScriptRunner::StepIdle(TCommand&) {
   Application->Idle();
+}
+
+// ---- Registry values, toolbars, deleted files ------------------------------------------------
+
+namespace {
+// A key path of the script: '/' separates names as '\' does; <base> stands for the IDE's base
+// key; a first name that is a root key names the root, else the path lies below
+// HKEY_CURRENT_USER.
+void ScriptKeyPath(const TIDEModel& ide, const String& text, HKEY& root, String& path) {
+  path = StringReplace(StringReplace(text, "<base>", ide.GetBaseRegistryKey(), {rfReplaceAll}), "/",
+                       "\\", {rfReplaceAll});
+  root = HKEY_CURRENT_USER;
+  const std::size_t slash = path.find('\\');
+  HKEY named = 0;
+  if (RegistryStore::FindRootKey(path.substr(0, slash), named)) {
+    root = named;
+    path = slash == String::npos ? String() : path.substr(slash + 1);
+  }
+  path = RegistryStore::NormalizeKeyPath(path);
+}
+}  // namespace
+
+void TScriptRunner::CmdRegistry(TCommand& c) {
+  HKEY root = HKEY_CURRENT_USER;
+  String path;
+  ScriptKeyPath(FIDE, c.Arg(0), root, path);
+  const String& name = c.Arg(1);
+  const String& type = c.Arg(2);
+  const String value = Join(c.Words, c.First + 3);
+  TRegValue data;
+  if (SameText(type, "text")) {
+    data = TRegValue::FromText(StringReplace(value, "<home>", FLoader.GetHome(), {rfReplaceAll}));
+  } else if (SameText(type, "integer")) {
+    Int64 number = 0;
+    if (!TryStrToInt64(value, number) || number < INT32_MIN || number > UINT32_MAX)
+      Malformed("\"" + value + "\" is no 32-bit integer");
+    data = TRegValue::FromInteger(static_cast<Cardinal>(number));
+  } else if (SameText(type, "binary")) {
+    std::vector<Byte> bytes;
+    for (std::size_t at = 0; at <= value.size(); at += 3) {
+      const String part = value.substr(at, 2);
+      int byte = 0;
+      if (part.size() != 2 || !TryStrToInt("$" + part, byte) ||
+          (at + 2 < value.size() && value[at + 2] != ','))
+        Malformed("\"" + value + "\" is no list of hex bytes aa,bb");
+      bytes.push_back(static_cast<Byte>(byte));
+    }
+    data = TRegValue::FromBinary(bytes.data(), bytes.size());
+  } else {
+    Malformed("\"" + type + "\" is neither text, integer nor binary");
+  }
+  TRegistryStore& store = FIDE.GetRegistryStore();
+  if (!store.CreateKey(root, path) || !store.SetValue(root, path, name, data))
+    throw ERegistryException(Format(RtlConsts::SRegSetDataFailed, {name}));
+}
+
+namespace {
+TToolBar* ScriptToolbar(TIDEModel& ide, const String& name) {
+  TToolBar* toolbar = ide.GetServicesObject().GetToolBar(name);
+  if (!toolbar) throw EScriptError("the IDE has no toolbar \"" + name + "\"");
+  return toolbar;
+}
+}  // namespace
+
+void TScriptRunner::CmdToolbar(TCommand& c) {
+  TToolBar* toolbar = nullptr;
+  int index = -1;
+  try {
+    toolbar = ScriptToolbar(FIDE, c.Arg(0));
+  } catch (EScriptError& e) {
+    Malformed(e.Message());
+  }
+  if (!TryStrToInt(c.Arg(1), index) || index < 0 || index >= toolbar->GetButtonCount())
+    Malformed("toolbar \"" + c.Arg(0) + "\" has no button " + c.Arg(1) + " (" +
+              IntToStr(toolbar->GetButtonCount()) + " buttons)");
+  TToolButton* button = toolbar->GetButton(index);
+  if (!toolbar->GetVisible() || !button->GetVisible() || !button->GetEnabled())
+    Malformed("button " + c.Arg(1) + " of toolbar \"" + c.Arg(0) + "\" is " +
+              (toolbar->GetVisible() && button->GetVisible() ? "disabled" : "hidden"));
+  button->Click();
+}
+
+void TScriptRunner::CmdDelete(TCommand& c) {
+  const String path = ResolvePath(c.Arg(0));
+  std::error_code ec;
+  if (!std::filesystem::remove(path, ec)) throw EInOutError("Cannot delete file " + path);
+}
+
+void TScriptRunner::PrintToolbar(TCommand& c) {
+  TToolBar* toolbar = nullptr;
+  try {
+    toolbar = ScriptToolbar(FIDE, c.Arg(0));
+  } catch (EScriptError& e) {
+    Malformed(e.Message());
+  }
+  TWinControl* parent = toolbar->GetParent();
+  Emit("toolbar " + toolbar->GetName() + " " + Quoted(toolbar->GetCaption()) + " " +
+       VisibleText(toolbar->GetVisible()) + " class=" + toolbar->ClassName() +
+       " parent=" + (parent ? parent->GetName() : String("none")) +
+       " buttons=" + IntToStr(toolbar->GetButtonCount()));
+  for (int i = 0; i < toolbar->GetButtonCount(); ++i) {
+    TToolButton* button = toolbar->GetButton(i);
+    TBasicAction* action = button->GetAction();
+    Emit("  " + IntToStr(i) + " " + Quoted(button->GetCaption()) + " " +
+         VisibleText(button->GetVisible()) + " " + EnabledText(button->GetEnabled()) +
+         " action=" + (action ? action->GetName() : String("none")) +
+         " image=" + IntToStr(button->GetImageIndex()) + " hint=" + Quoted(button->GetHint()));
+  }
 }
 
 // ---- Closing --------------------------------------------------------------------------------

@@ -37,6 +37,9 @@
 //   print modules   <index> <file> files=<count> [current], then one line per file editor slot:
 //                   "  <index> source|form|resource|empty <file>"
 //   print file      the IDE's current file (ToolServices), or (no current file)
+//   print toolbar   toolbar <name> "<caption>" visible|hidden class=<class> parent=<name>
+//                   buttons=<count>, then per button: "  <index> "<caption>" visible|hidden
+//                   enabled|disabled action=<name> image=<index> hint="<hint>""
 //   compile         compiled <project>: succeeded|failed
 //   run             run <program> (process <id>), or run: nothing to run
 //   exceptions      error: <message>; the loader's and the class library's notes: warning: ...
@@ -142,6 +145,9 @@ class TScriptRunner {
   void CmdExpectNot(TCommand& c);
   void CmdHelp(TCommand& c);
   void CmdQuit(TCommand& c);
+  void CmdRegistry(TCommand& c);
+  void CmdToolbar(TCommand& c);
+  void CmdDelete(TCommand& c);
 
   void PrintMenu(TCommand& c);
   void PrintActions(TCommand& c);
@@ -155,6 +161,7 @@ class TScriptRunner {
   void PrintFile(TCommand& c);
   void EmitMenuItems(TMenuItem* menu);
   void PrintForm(TCommand& c);
+  void PrintToolbar(TCommand& c);
 
   void StepClick(TCommand& c);
   void StepSet(TCommand& c);

@@ -1,7 +1,8 @@
 // What the script runner does with the controls of a form: the dialog steps `check` and
 // `select`, and the printout of `print form` (and of the dialog step `print`).
 //
-// Controls are found by component name among the form's components. The steps act as the user
+// Controls are found by component name among the form's components and, depth first, among the
+// components those own (the controls of a form embedded in it). The steps act as the user
 // does: `check` clicks a check box (or the check box a control owns as its caption, such as a
 // check group box's), or a list view row's check box, when its state differs;
 // `select` clicks a list view row, a list box item, or a tab of a tab or page control, and picks
