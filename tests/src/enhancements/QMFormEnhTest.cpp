@@ -163,6 +163,22 @@ TEST_F(QMFormEnhTest, SettingsLoadAndSave) {
   EXPECT_EQ(Menus::ShortCutToText(page->GetCopyShortCut()), "Ctrl+Alt+W");
   sheet.reset();
   EXPECT_EQ(Enh->GetPage(), nullptr);
+  // Saved without a page (the dialog's page went with the dialog): the settings stay.
+  Enh->SaveSettings();
+  EXPECT_TRUE(Enh->GetCopyCompName());
+  EXPECT_TRUE(Enh->GetFastAlign());
+  EXPECT_EQ(Menus::ShortCutToText(Enh->GetCopyShortCut()), "Ctrl+Alt+W");
+}
+
+TEST_F(QMFormEnhTest, AnIDEActionFreedByTheIDEIsNotFreedAgain) {
+  Start();
+  const int count = ActionList()->GetActionCount();
+  delete Enh->GetIDEAction();
+  EXPECT_EQ(Enh->GetIDEAction(), nullptr);
+  EXPECT_EQ(ActionList()->GetActionCount(), count - 1);
+  Confirm(true, Menus::TextToShortCut("Ctrl+Alt+W"), false);
+  Enh.reset();
+  EXPECT_EQ(ActionList()->GetActionCount(), count - 1);
 }
 
 TEST_F(QMFormEnhTest, AMenuLoopExtendsTheDesignerPopup) {
