@@ -17,6 +17,7 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "vcl/ActnList.h"
+#include "vcl/Clipbrd.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
@@ -233,6 +234,10 @@ const TScriptRunner::TCommandSpec TScriptRunner::Commands[] = {
      "show a popup menu (editor, tab, inspector, designer) and click the item of that caption "
      "path; without an item, list its items",
      &TScriptRunner::CmdPopup, 1, -1},
+    {"pick", "[NAME ...]",
+     "select those components (the form by its name) in the form designer in front; alone: "
+     "select nothing",
+     &TScriptRunner::CmdPick, 0, -1},
     {"window", "[N]", "open a new edit window (with N: bring EditWindow_N to the front)",
      &TScriptRunner::CmdWindow, 0, 1},
     {"tab", "N", "click page tab N (from 0) of the edit window in front", &TScriptRunner::CmdTab,
@@ -307,6 +312,8 @@ const TScriptRunner::TCommandSpec TScriptRunner::PrintCommands[] = {
     {"file", "", "the IDE's current file", &TScriptRunner::PrintFile, 0, 0},
     {"toolbar", "NAME", "an IDE toolbar (by component name) and its buttons",
      &TScriptRunner::PrintToolbar, 1, 1},
+    {"clipboard", "", "the clipboard's text, quoted, with \\r, \\n and \\\\ for CR, LF and \\",
+     &TScriptRunner::PrintClipboard, 0, 0},
     {"form", "CLASS",
      "the form of that class in front and its controls: captions, states, rows and pages",
      &TScriptRunner::PrintForm, 1, 1},
@@ -355,6 +362,7 @@ constexpr const char* OutputHelp[] = {
     "print messages  the message view's lines, or (no messages)",
     "print modules   <index> <file> files=<count> [current], then its file editor slots",
     "print file      the current file, or (no current file)",
+    "print clipboard clipboard \"<text>\" (CR, LF, backslash as \\r, \\n, \\\\), or (no text)",
     "compile         compiled <project>: succeeded|failed",
     "run             run <program> (process <id>), or run: nothing to run",
     "exceptions      error: <message>     notes of the IDE: warning: ...",
@@ -754,6 +762,22 @@ void TScriptRunner::CmdPopup(TCommand& c) {
   if (path.empty() && !listed) Emit("(no items)");
 }
 
+void TScriptRunner::CmdPick(TCommand& c) {
+  THostModule* module = FIDE.GetModules().GetCurrentModule();
+  THostFormEditor* form = module ? module->GetFormEditor() : nullptr;
+  if (!form || !module->GetDesignerFront())
+    throw EInvalidOperation("No form designer is in front");
+  TComponent* root = form->GetRoot();
+  std::vector<TComponent*> selection;
+  for (std::size_t i = 0; i < c.ArgCount(); ++i) {
+    const String& name = c.Arg(i);
+    TComponent* component = SameText(name, root->GetName()) ? root : root->FindComponent(name);
+    if (!component) Malformed("the form has no component \"" + name + "\"");
+    selection.push_back(component);
+  }
+  form->SetSelection(selection);
+}
+
 void TScriptRunner::CmdWindow(TCommand& c) {
   TIDEModules& modules = FIDE.GetModules();
   if (c.ArgCount() == 0) {
@@ -1146,6 +1170,26 @@ void TScriptRunner::PrintFile(TCommand&) {
   Emit(file.empty() ? String("(no current file)") : file);
 }
 
+void TScriptRunner::PrintClipboard(TCommand&) {
+  TClipboard* clipboard = Clipbrd::Clipboard();
+  if (!clipboard->HasFormat(CF_TEXT)) {
+    Emit("(no text)");
+    return;
+  }
+  String text;
+  for (char ch : clipboard->GetAsText()) {
+    if (ch == '\r')
+      text += "\\r";
+    else if (ch == '\n')
+      text += "\\n";
+    else if (ch == '\\')
+      text += "\\\\";
+    else
+      text += ch;
+  }
+  Emit("clipboard " + Quoted(text));
+}
+
 // ---- Message boxes and modal forms ----------------------------------------------------------
 
 int TScriptRunner::AnswerMessageBox(const QMHostHooks::TMessageBoxRequest& request) {
@@ -1219,7 +1263,7 @@ void TScriptRunner::EndDialogs() {
 
 void TScriptRunner::StepClick(TCommand& c) {
   const String& name = c.Arg(0);
-  auto* control = dynamic_cast<TControl*>(FDialogForm->FindComponent(name));
+  auto* control = dynamic_cast<TControl*>(ScriptForms::FindComponent(FDialogForm, name));
   if (!control) Malformed("the form has no control \"" + name + "\"");
   if (!control->GetVisible() || !control->GetEnabled())
     Malformed("control \"" + name + "\" is " + (control->GetVisible() ? "disabled" : "hidden"));
@@ -1234,8 +1278,7 @@ void TScriptRunner::StepSet(TCommand& c) {
   const String name = target.substr(0, dot);
   const String propName = target.substr(dot + 1);
   const String value = Join(c.Words, 2);
-  TComponent* component =
-      SameText(name, FDialogForm->GetName()) ? FDialogForm : FDialogForm->FindComponent(name);
+  TComponent* component = ScriptForms::FindComponent(FDialogForm, name);
   if (!component) Malformed("the form has no component \"" + name + "\"");
   PPropInfo prop = TypInfo::GetPropInfo(component, propName);
   if (!prop || !prop->Writable())
@@ -1307,7 +1350,7 @@ void TScriptRunner::StepCheck(TCommand& c) {
 
 void TScriptRunner::StepType(TCommand& c) {
   const String& name = c.Arg(0);
-  auto* control = dynamic_cast<TWinControl*>(FDialogForm->FindComponent(name));
+  auto* control = dynamic_cast<TWinControl*>(ScriptForms::FindComponent(FDialogForm, name));
   if (!control) Malformed("the form has no windowed control \"" + name + "\"");
   if (!control->GetVisible() || !control->GetEnabled())
     Malformed("control \"" + name + "\" is " + (control->GetVisible() ? "disabled" : "hidden"));

@@ -121,6 +121,7 @@ class TScriptRunner {
   void CmdType(TCommand& c);
   void CmdUndo(TCommand& c);
   void CmdPopup(TCommand& c);
+  void CmdPick(TCommand& c);
   void CmdWindow(TCommand& c);
   void CmdTab(TCommand& c);
   void CmdBreakpoint(TCommand& c);
@@ -159,6 +160,7 @@ class TScriptRunner {
   void PrintMessages(TCommand& c);
   void PrintModules(TCommand& c);
   void PrintFile(TCommand& c);
+  void PrintClipboard(TCommand& c);
   void EmitMenuItems(TMenuItem* menu);
   void PrintForm(TCommand& c);
   void PrintToolbar(TCommand& c);

@@ -24,18 +24,16 @@ String Quoted(const String& text) {
   throw EScriptError(reason);
 }
 
-// A component of that name owned by `owner` or, depth first, by one of its components (the
-// controls of a form embedded in the form, such as a settings page on a tab sheet); null if none.
-TComponent* FindNestedComponent(const TComponent* owner, const String& name) {
+TComponent* FindOwned(const TComponent* owner, const String& name) {
   if (TComponent* found = owner->FindComponent(name)) return found;
   for (int i = 0; i < owner->GetComponentCount(); ++i)
-    if (TComponent* found = FindNestedComponent(owner->GetComponent(i), name)) return found;
+    if (TComponent* found = FindOwned(owner->GetComponent(i), name)) return found;
   return nullptr;
 }
 
 // A control of the form by name, visible and enabled, as the user can reach it.
 TControl* UsableControl(TCustomForm* form, const String& name) {
-  auto* control = dynamic_cast<TControl*>(FindNestedComponent(form, name));
+  auto* control = dynamic_cast<TControl*>(ScriptForms::FindComponent(form, name));
   if (!control) Fail("the form has no control \"" + name + "\"");
   if (!control->Showing() || !control->GetEnabled())
     Fail("control \"" + name + "\" is " + (control->Showing() ? "disabled" : "hidden"));
@@ -244,5 +242,10 @@ void Select(TCustomForm* form, const String& name, const String& row) {
   } else {
     Fail("\"" + name + "\" has no rows, items or tabs to select");
   }
+}
+TComponent* FindComponent(TCustomForm* form, const String& name) {
+  if (name.empty()) return nullptr;
+  if (SameText(name, form->GetName())) return form;
+  return FindOwned(form, name);
 }
 }  // namespace ScriptForms

@@ -1,8 +1,8 @@
 // What the script runner does with the controls of a form: the dialog steps `check` and
 // `select`, and the printout of `print form` (and of the dialog step `print`).
 //
-// Controls are found by component name among the form's components and, depth first, among the
-// components those own (the controls of a form embedded in it). The steps act as the user
+// Controls are found by component name among the form's components (then below them: the
+// controls of a form embedded in it, such as a settings page). The steps act as the user
 // does: `check` clicks a check box (or the check box a control owns as its caption, such as a
 // check group box's), or a list view row's check box, when its state differs;
 // `select` clicks a list view row, a list box item, or a tab of a tab or page control, and picks
@@ -28,6 +28,7 @@
 
 #include <vector>
 
+class TComponent;
 class TCustomForm;
 
 namespace ScriptForms {
@@ -39,4 +40,9 @@ std::vector<String> Describe(TCustomForm* form);
 void Check(TCustomForm* form, const std::vector<String>& args);
 // `select NAME ROW`.
 void Select(TCustomForm* form, const String& name, const String& row);
+// The component a dialog step names: the form itself by its own name, else the form's component
+// of that name, else the first of that name found depth first below the components the form
+// owns (the controls of a form embedded in the dialog, such as a settings page owned by a tab
+// sheet); null when there is none. Names compare ignoring case.
+TComponent* FindComponent(TCustomForm* form, const String& name);
 }  // namespace ScriptForms

@@ -7,7 +7,9 @@
 #include "core/QMExperts.h"
 #include "core/QMSplash.h"
 #include "core/REEdit.h"
+#include "enhancements/FormDesigner/QMFormEnh.h"
 #include "enhancements/MainWindow/QMMainEnh.h"
+#include "enhancements/ObjectInspector/QMInspEnh.h"
 #include "experts/CodeFormat/QMCodeFormat.h"
 #include "experts/SwapEquation/QMSwapEquation.h"
 #include "ideaccess/QMOTALib.h"
@@ -46,15 +48,27 @@ namespace {
 #define QM_UNIT(Unit) \
   { #Unit, &Unit::Initialize, &Unit::Finalize }
 [[maybe_unused]] const TUnitEntry UnitsC6[] = {
-    QM_UNIT(QMExpert),     QM_UNIT(QMCheckGroupBox), QM_UNIT(REEdit),
-    QM_UNIT(QMSplash),     QM_UNIT(QMDataModule),    QM_UNIT(QMCodeFormat),
+    QM_UNIT(QMExpert),
+    QM_UNIT(QMCheckGroupBox),
+    QM_UNIT(REEdit),
+    QM_UNIT(QMSplash),
+    QM_UNIT(QMDataModule),
+    QM_UNIT(QMCodeFormat),
     QM_UNIT(QMSwapEquation),
+    QM_UNIT(QMInspEnh),
+    QM_UNIT(QMFormEnh),
     QM_UNIT(QMMainEnh),
     QM_EXTRA_UNIT_ENTRY};
 [[maybe_unused]] const TUnitEntry UnitsC5[] = {
-    QM_UNIT(QMExpert),     QM_UNIT(QMCheckGroupBox), QM_UNIT(REEdit),
-    QM_UNIT(QMDataModule), QM_UNIT(QMCodeFormat),    QM_UNIT(QMSplash),
+    QM_UNIT(QMExpert),
+    QM_UNIT(QMCheckGroupBox),
+    QM_UNIT(REEdit),
+    QM_UNIT(QMDataModule),
+    QM_UNIT(QMCodeFormat),
+    QM_UNIT(QMSplash),
     QM_UNIT(QMSwapEquation),
+    QM_UNIT(QMInspEnh),
+    QM_UNIT(QMFormEnh),
     QM_UNIT(QMMainEnh),
     QM_EXTRA_UNIT_ENTRY};
 #undef QM_UNIT
