@@ -296,6 +296,10 @@ const TScriptRunner::TCommandSpec TScriptRunner::PrintCommands[] = {
     {"modules", "", "the open modules with their file editors", &TScriptRunner::PrintModules, 0,
      0},
     {"file", "", "the IDE's current file", &TScriptRunner::PrintFile, 0, 0},
+    {"version", "",
+     "the active project's options IncludeVersionInfo and Build, then the keys of its version "
+     "resource",
+     &TScriptRunner::PrintVersion, 0, 0},
     {"form", "CLASS",
      "the form of that class in front and its controls: captions, states, rows and pages",
      &TScriptRunner::PrintForm, 1, 1},
@@ -344,6 +348,9 @@ constexpr const char* OutputHelp[] = {
     "print messages  the message view's lines, or (no messages)",
     "print modules   <index> <file> files=<count> [current], then its file editor slots",
     "print file      the current file, or (no current file)",
+    "print version   version <project> IncludeVersionInfo=<text> Build=<text>, then one",
+    "                key <name>=\"<value>\" per string of the version entry (type 16, name 1),",
+    "                or (no version entry)",
     "compile         compiled <project>: succeeded|failed",
     "run             run <program> (process <id>), or run: nothing to run",
     "exceptions      error: <message>     notes of the IDE: warning: ...",
@@ -1127,6 +1134,24 @@ void TScriptRunner::PrintModules(TCommand&) {
   }
 }
 
+void TScriptRunner::PrintVersion(TCommand&) {
+  THostProject* project = FIDE.GetActiveProject();
+  if (!project) throw EInvalidOperation("No project is open");
+  THostProjectOptions& options = project->GetOptions();
+  Emit("version " + project->GetFileName() + " IncludeVersionInfo=" +
+       options.GetText("IncludeVersionInfo") + " Build=" + options.GetText("Build"));
+  THostProjectResource* resource = project->GetResource();
+  IntfPtr<IOTAResourceEntry> entry =
+      resource ? resource->FindEntry(RT_VERSION, MAKEINTRESOURCE(1)) : nullptr;
+  if (!entry) {
+    Emit("(no version entry)");
+    return;
+  }
+  for (const auto& [name, value] : IDEProjects::ReadVersionKeys(
+           entry->GetData(), static_cast<std::size_t>(entry->GetDataSize())))
+    Emit("key " + name + "=" + Quoted(value));
+}
+
 void TScriptRunner::PrintFile(TCommand&) {
   const String file = ToolServices ? ToolServices->GetCurrentFile() : String();
   Emit(file.empty() ? String("(no current file)") : file);
@@ -1205,7 +1230,7 @@ void TScriptRunner::EndDialogs() {
 
 void TScriptRunner::StepClick(TCommand& c) {
   const String& name = c.Arg(0);
-  auto* control = dynamic_cast<TControl*>(FDialogForm->FindComponent(name));
+  auto* control = dynamic_cast<TControl*>(ScriptForms::FindComponent(FDialogForm, name));
   if (!control) Malformed("the form has no control \"" + name + "\"");
   if (!control->GetVisible() || !control->GetEnabled())
     Malformed("control \"" + name + "\" is " + (control->GetVisible() ? "disabled" : "hidden"));
@@ -1220,8 +1245,9 @@ void TScriptRunner::StepSet(TCommand& c) {
   const String name = target.substr(0, dot);
   const String propName = target.substr(dot + 1);
   const String value = Join(c.Words, 2);
-  TComponent* component =
-      SameText(name, FDialogForm->GetName()) ? FDialogForm : FDialogForm->FindComponent(name);
+  TComponent* component = SameText(name, FDialogForm->GetName())
+                              ? FDialogForm
+                              : ScriptForms::FindComponent(FDialogForm, name);
   if (!component) Malformed("the form has no component \"" + name + "\"");
   PPropInfo prop = TypInfo::GetPropInfo(component, propName);
   if (!prop || !prop->Writable())
@@ -1293,7 +1319,7 @@ void TScriptRunner::StepCheck(TCommand& c) {
 
 void TScriptRunner::StepType(TCommand& c) {
   const String& name = c.Arg(0);
-  auto* control = dynamic_cast<TWinControl*>(FDialogForm->FindComponent(name));
+  auto* control = dynamic_cast<TWinControl*>(ScriptForms::FindComponent(FDialogForm, name));
   if (!control) Malformed("the form has no windowed control \"" + name + "\"");
   if (!control->GetVisible() || !control->GetEnabled())
     Malformed("control \"" + name + "\" is " + (control->GetVisible() ? "disabled" : "hidden"));

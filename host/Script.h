@@ -153,6 +153,7 @@ class TScriptRunner {
   void PrintMessages(TCommand& c);
   void PrintModules(TCommand& c);
   void PrintFile(TCommand& c);
+  void PrintVersion(TCommand& c);
   void EmitMenuItems(TMenuItem* menu);
   void PrintForm(TCommand& c);
 

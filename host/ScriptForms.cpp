@@ -26,7 +26,7 @@ String Quoted(const String& text) {
 
 // A control of the form by name, visible and enabled, as the user can reach it.
 TControl* UsableControl(TCustomForm* form, const String& name) {
-  auto* control = dynamic_cast<TControl*>(form->FindComponent(name));
+  auto* control = dynamic_cast<TControl*>(ScriptForms::FindComponent(form, name));
   if (!control) Fail("the form has no control \"" + name + "\"");
   if (!control->Showing() || !control->GetEnabled())
     Fail("control \"" + name + "\" is " + (control->Showing() ? "disabled" : "hidden"));
@@ -169,6 +169,21 @@ void DescribeChildren(TWinControl* parent, const String& indent, std::vector<Str
 }  // namespace
 
 namespace ScriptForms {
+namespace {
+TComponent* FindOwned(TComponent* owner, const String& name) {
+  for (int i = 0; i < owner->GetComponentCount(); ++i) {
+    TComponent* child = owner->GetComponent(i);
+    if (TComponent* found = child->FindComponent(name)) return found;
+    if (TComponent* found = FindOwned(child, name)) return found;
+  }
+  return nullptr;
+}
+}  // namespace
+
+TComponent* FindComponent(TCustomForm* form, const String& name) {
+  if (TComponent* own = form->FindComponent(name)) return own;
+  return FindOwned(form, name);
+}
 
 TCustomForm* FindForm(const String& className) {
   for (int i = 0; i < Screen->GetCustomFormCount(); ++i)

@@ -27,11 +27,16 @@
 
 #include <vector>
 
+class TComponent;
 class TCustomForm;
 
 namespace ScriptForms {
 // The first of the screen's forms, front to back, of that class name (ignoring case), or null.
 TCustomForm* FindForm(const String& className);
+// The component of that name a dialog step means: the form's own, else the first found, depth
+// first, among what the form's components own (the settings pages a dialog hosts on its tab
+// sheets keep their controls so); null when none.
+TComponent* FindComponent(TCustomForm* form, const String& name);
 // The lines of the printout.
 std::vector<String> Describe(TCustomForm* form);
 // `check NAME on|off` (a check box) and `check NAME ROW on|off` (a list view's row).
