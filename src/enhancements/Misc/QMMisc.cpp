@@ -100,6 +100,9 @@ void TQMMiscExpert::AfterCompile(bool) {}
 
 void TQMMiscExpert::BeforeCompile(const IntfPtr<IOTAProject>& project, bool isCodeInsight, bool&) {
   if (isCodeInsight) return;
+  // Nothing of an earlier compile start (one that failed before its end was told) carries over.
+  FProject = nullptr;
+  FIncludeVerInfo = false;
   IntfPtr<IOTAProjectOptions> options = QMOTALib::GetProjectOptions(project);
   if (!options) return;
   FProject = project;
@@ -150,7 +153,7 @@ void TQMMiscExpert::AfterCompile(bool succeeded, bool isCodeInsight) {
   const int buildNo = IntegerOption(options, QMMisc::BuildOption);
   if (FAutoIncBuildNo && buildNo == FBuildNo)
     QMOTALib::SetProjectOptionValue(options, QMMisc::BuildOption,
-                                    SysUtils::Format("%d", {FBuildNo + 1}));
+                                    SysUtils::Format("%d", {static_cast<Int64>(FBuildNo) + 1}));
   else if (FSynProductVer)
     QMOTALib::SetProjectOptionValue(options, QMMisc::BuildOption,
                                     SysUtils::Format("%d", {buildNo}));

@@ -162,12 +162,14 @@ TEST_F(QMMiscTest, ABuildNumberChangedDuringTheCompileIsNotRaisedAgain) {
 }
 
 // The product version follows the file version: a missing one fails the compile start with the
-// reader's message, a blank one removes the product version.
+// reader's message (and that compile leaves nothing for the next one's end), a blank one removes
+// the product version.
 TEST_F(QMMiscTest, TheProductVersionFollowsTheFileVersion) {
-  Configure(false, true, false);
+  Configure(false, true, true);
   THostProject* blank = OpenProject("Blank", "FileVersion= \nProductVersion=1.0\n");
   Compile(blank);
   EXPECT_EQ(VersionKeys(blank).count("ProductVersion"), 0u);
+  EXPECT_EQ(Build(blank), "4");
 
   THostProject* missing = OpenProject("Missing", "ProductVersion=1.0\n");
   bool cancel = false;
@@ -179,6 +181,11 @@ TEST_F(QMMiscTest, TheProductVersionFollowsTheFileVersion) {
   }
   EXPECT_FALSE(cancel);
   EXPECT_EQ(VersionKeys(missing)["ProductVersion"], "1.0");
+  // A compile whose project has no options (here: none is open) ends without a build raised.
+  IntfPtr<THostProject> keep(missing);
+  IDE().GetModules().CloseAll();
+  Compile(nullptr);
+  EXPECT_EQ(Build(missing), "3");
 }
 
 // A version entry that is no version block stays byte for byte; the compile goes on and the
