@@ -341,6 +341,7 @@ constexpr const char* OutputHelp[] = {
     "                and a list's rows: row <index> [[x]|[ ]] \"<caption>\" | ... [selected]",
     "message boxes   message box \"<caption>\" [<buttons>]: <text>, then answered <button>",
     "modal forms     modal <class> \"<caption>\" when a dialog block takes the form",
+    "dialog steps    NAME: a component of the form, or of a settings page the form hosts",
     "IDE commands    ide: <name of the action or menu item>",
     "print text      the buffer's lines, exactly as they are; (no edit view) without one",
     "print caret     <file> line <line> column <column>",

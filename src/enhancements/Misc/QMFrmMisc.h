@@ -46,7 +46,8 @@ class TFormMisc : public TForm {
   // it stands). The page owns the list; it lives as long as the page.
   TStringList* GetTimeFormats();
 
-  // Goes false when the page goes, so that a holder of a plain pointer can tell.
+  // Lives as long as the page: a holder of a plain pointer keeps a weak reference to it and
+  // can tell when the page went with its owner.
   std::shared_ptr<const bool> AliveToken() const noexcept { return FAlive; }
 
   TBevel* bvlFrame = nullptr;
