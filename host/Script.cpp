@@ -314,6 +314,10 @@ const TScriptRunner::TCommandSpec TScriptRunner::PrintCommands[] = {
      &TScriptRunner::PrintToolbar, 1, 1},
     {"clipboard", "", "the clipboard's text, quoted, with \\r, \\n and \\\\ for CR, LF and \\",
      &TScriptRunner::PrintClipboard, 0, 0},
+    {"version", "",
+     "the active project's options IncludeVersionInfo and Build, then the keys of its version "
+     "resource",
+     &TScriptRunner::PrintVersion, 0, 0},
     {"form", "CLASS",
      "the form of that class in front and its controls: captions, states, rows and pages",
      &TScriptRunner::PrintForm, 1, 1},
@@ -355,6 +359,7 @@ constexpr const char* OutputHelp[] = {
     "                and a list's rows: row <index> [[x]|[ ]] \"<caption>\" | ... [selected]",
     "message boxes   message box \"<caption>\" [<buttons>]: <text>, then answered <button>",
     "modal forms     modal <class> \"<caption>\" when a dialog block takes the form",
+    "dialog steps    NAME: a component of the form, or of a settings page the form hosts",
     "IDE commands    ide: <name of the action or menu item>",
     "print text      the buffer's lines, exactly as they are; (no edit view) without one",
     "print caret     <file> line <line> column <column>",
@@ -363,6 +368,9 @@ constexpr const char* OutputHelp[] = {
     "print modules   <index> <file> files=<count> [current], then its file editor slots",
     "print file      the current file, or (no current file)",
     "print clipboard clipboard \"<text>\" (CR, LF, backslash as \\r, \\n, \\\\), or (no text)",
+    "print version   version <project> IncludeVersionInfo=<text> Build=<text>, then one",
+    "                key <name>=\"<value>\" per string of the version entry (type 16, name 1),",
+    "                or (no version entry)",
     "compile         compiled <project>: succeeded|failed",
     "run             run <program> (process <id>), or run: nothing to run",
     "exceptions      error: <message>     notes of the IDE: warning: ...",
@@ -1163,6 +1171,24 @@ void TScriptRunner::PrintModules(TCommand&) {
       Emit("  " + IntToStr(k) + " " + kind + (editor ? " " + editor->GetFileName() : String()));
     }
   }
+}
+
+void TScriptRunner::PrintVersion(TCommand&) {
+  THostProject* project = FIDE.GetActiveProject();
+  if (!project) throw EInvalidOperation("No project is open");
+  THostProjectOptions& options = project->GetOptions();
+  Emit("version " + project->GetFileName() + " IncludeVersionInfo=" +
+       options.GetText("IncludeVersionInfo") + " Build=" + options.GetText("Build"));
+  THostProjectResource* resource = project->GetResource();
+  IntfPtr<IOTAResourceEntry> entry =
+      resource ? resource->FindEntry(RT_VERSION, MAKEINTRESOURCE(1)) : nullptr;
+  if (!entry) {
+    Emit("(no version entry)");
+    return;
+  }
+  for (const auto& [name, value] : IDEProjects::ReadVersionKeys(
+           entry->GetData(), static_cast<std::size_t>(entry->GetDataSize())))
+    Emit("key " + name + "=" + Quoted(value));
 }
 
 void TScriptRunner::PrintFile(TCommand&) {

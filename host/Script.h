@@ -161,6 +161,7 @@ class TScriptRunner {
   void PrintModules(TCommand& c);
   void PrintFile(TCommand& c);
   void PrintClipboard(TCommand& c);
+  void PrintVersion(TCommand& c);
   void EmitMenuItems(TMenuItem* menu);
   void PrintForm(TCommand& c);
   void PrintToolbar(TCommand& c);

@@ -10,6 +10,7 @@
 #include "enhancements/FormDesigner/QMFormEnh.h"
 #include "enhancements/MainWindow/QMMainEnh.h"
 #include "enhancements/ObjectInspector/QMInspEnh.h"
+#include "enhancements/Misc/QMMisc.h"
 #include "experts/CodeFormat/QMCodeFormat.h"
 #include "experts/SwapEquation/QMSwapEquation.h"
 #include "ideaccess/QMOTALib.h"
@@ -57,6 +58,7 @@ namespace {
     QM_UNIT(QMSwapEquation),
     QM_UNIT(QMInspEnh),
     QM_UNIT(QMFormEnh),
+    QM_UNIT(QMMisc),
     QM_UNIT(QMMainEnh),
     QM_EXTRA_UNIT_ENTRY};
 [[maybe_unused]] const TUnitEntry UnitsC5[] = {
@@ -69,6 +71,7 @@ namespace {
     QM_UNIT(QMSwapEquation),
     QM_UNIT(QMInspEnh),
     QM_UNIT(QMFormEnh),
+    QM_UNIT(QMMisc),
     QM_UNIT(QMMainEnh),
     QM_EXTRA_UNIT_ENTRY};
 #undef QM_UNIT
