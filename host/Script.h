@@ -28,6 +28,8 @@
 //                   "no form <class>" when the screen has none; also the dialog step `print`
 //   message boxes   message box "<caption>" [<buttons>]: <text>, then "answered <button>"
 //   modal forms     modal <class> "<caption>", when a dialog block takes the form
+//   file dialogs    file dialog "<title>" open|save: <path>, or cancelled (when `filedialog`
+//                   answered it)
 //   IDE commands    ide: <name of the action or menu item>
 //   print text      the top view's buffer exactly as it is, one line per line, nothing added
 //   print caret     <file> line <line> column <column> (the top view's cursor)
@@ -53,11 +55,13 @@
 #include <deque>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TAddinLoader;
 class TCustomForm;
 class TMenuItem;
+class TOpenDialog;
 class TIDEModel;
 
 QM_EXCEPTION(EScriptError, Exception)
@@ -142,6 +146,9 @@ class TScriptRunner {
   void CmdExpectNot(TCommand& c);
   void CmdHelp(TCommand& c);
   void CmdQuit(TCommand& c);
+  void CmdFileDialog(TCommand& c);
+  void CmdDrop(TCommand& c);
+  void CmdRename(TCommand& c);
 
   void PrintMenu(TCommand& c);
   void PrintActions(TCommand& c);
@@ -153,6 +160,7 @@ class TScriptRunner {
   void PrintMessages(TCommand& c);
   void PrintModules(TCommand& c);
   void PrintFile(TCommand& c);
+  void PrintComponents(TCommand& c);
   void EmitMenuItems(TMenuItem* menu);
   void PrintForm(TCommand& c);
 
@@ -167,6 +175,7 @@ class TScriptRunner {
 
   int AnswerMessageBox(const QMHostHooks::TMessageBoxRequest& request);
   bool ModalStep(TCustomForm* form);
+  bool AnswerFileDialog(TOpenDialog* dialog, bool& answered);
   void EndDialogs();
 
   TIDEModel& FIDE;
@@ -179,6 +188,8 @@ class TScriptRunner {
   String FLastOutput;
   bool FQuit = false;
   std::deque<int> FAnswers;
+  // The answers to file dialogs, in order: a path, or none for Cancel.
+  std::deque<std::optional<String>> FFileAnswers;
   std::deque<std::unique_ptr<TDialogScript>> FDialogs;
   TCustomForm* FDialogForm = nullptr;  // the form of the dialog step running, if any
   // A failure met inside a modal loop, raised once the command that started the loop returns.
