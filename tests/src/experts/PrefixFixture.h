@@ -118,7 +118,8 @@ class PrefixFixture : public CoreFixture {
   void Answer(int answer) { Answers.push_back(answer); }
   // The next file dialog chooses `path` ("" cancels).
   void Choose(const String& path) { FileAnswers.push_back(path); }
-  // Dialog classes shown, in order; an unanswered one with "?" after its class.
+  // The class of the dialog each queued step answered, in order; an unanswered dialog's class
+  // with "?" after it.
   std::vector<String> Shown;
   // "caption: text" of each message box.
   std::vector<String> Messages;
