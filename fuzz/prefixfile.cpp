@@ -1,6 +1,6 @@
-// Arbitrary bytes as a prefix file (".pre"): merged into a table, every class of the file takes
-// the file's prefix (the first line of its name), the count is the file's lines, and the table
-// written as a prefix file reads back line for line.
+// Arbitrary bytes as a prefix file (".pre"): merged into a table, every class the file gives a
+// prefix takes it (that of the first line of its name), the count is the file's lines, and the
+// table written as a prefix file reads back line for line.
 #include "experts/Prefix/QConfigPrefix.h"
 
 #include "rtl/Classes.h"
@@ -59,9 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lines.LoadFromFile(InFile);
   Check(count == lines.GetCount(), "the count is the file's lines");
   for (int i = 0; i < lines.GetCount(); ++i) {
+    // A class whose first line empties its prefix leaves the table, and a later line of it may
+    // bring it back: only given prefixes are checked.
     const String name = lines.GetName(i);
-    if (name.empty()) continue;
-    Check(table.GetValue(name) == lines.GetValue(name), "a class takes the file's prefix");
+    const String prefix = lines.GetValue(name);
+    if (name.empty() || prefix.empty()) continue;
+    Check(table.GetValue(name) == prefix, "a class takes the file's prefix");
   }
 
   QConfigPrefix::SavePrefixFile(OutFile, &table);
