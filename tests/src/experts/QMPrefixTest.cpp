@@ -237,6 +237,24 @@ TEST_F(QMPrefixTest, FormFilesAreWatchedFromOpeningToClosingUnderTheirCurrentNam
   EXPECT_EQ(QMPrefix::FormNotifierList->GetCount(), 0);
 }
 
+TEST_F(QMPrefixTest, ANotifierThatCannotBeDetachedIsDisarmedWhenTheUnitEnds) {
+  THostFormEditor* form = OpenForm("Unit1", {"Button1:TButton"});
+  TPreFFormNotifier* notifier = Notifier(form);
+  Rename(form, "Button1", "Go");
+  ASSERT_TRUE(notifier->GetIdleHooked());
+  // Listed under a name the IDE does not know: closing cannot find its form editor.
+  TObject* index = QMPrefix::FormNotifierList->GetObject(0);
+  QMPrefix::FormNotifierList->Clear();
+  QMPrefix::FormNotifierList->AddObject(Path("Gone.cpp"), index);
+  Restart();
+  // Still registered with the IDE, but off the application's idle event and with no queue.
+  ASSERT_EQ(Notifier(form), notifier);
+  EXPECT_FALSE(notifier->GetIdleHooked());
+  EXPECT_EQ(notifier->GetRenameList()->GetCount(), 0);
+  Idle();
+  EXPECT_EQ(Names(form), (std::vector<String>{"Go"}));
+}
+
 TEST_F(QMPrefixTest, SettingsReadDefaultsAndKeepTheLiveTableInStepWithTheSettingsCopy) {
   // Defaults: every option on; no prefixes.
   Restart();
