@@ -20,6 +20,7 @@
 #include "vcl/Clipbrd.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Controls.h"
+#include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 #include "win/ShellService.h"
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 using namespace SysUtils;
@@ -274,6 +276,14 @@ const TScriptRunner::TCommandSpec TScriptRunner::Commands[] = {
      &TScriptRunner::CmdExpect, 1, -1},
     {"expect-not", "TEXT", "fail when the last command's output contains TEXT",
      &TScriptRunner::CmdExpectNot, 1, -1},
+    {"filedialog", "PATH|Cancel",
+     "the answer to the next file dialog: the file chosen (relative: in the home folder), or "
+     "Cancel",
+     &TScriptRunner::CmdFileDialog, 1, 1},
+    {"drop", "CLASS", "put a new component of CLASS on the form in front, as the palette does",
+     &TScriptRunner::CmdDrop, 1, 1},
+    {"rename", "OLD NEW", "rename a component of the form in front, as the object inspector does",
+     &TScriptRunner::CmdRename, 2, 2},
     {"help", "", "list the commands", &TScriptRunner::CmdHelp, 0, 0},
     {"quit", "", "end the session (the IDE closes: the add-in is unloaded)",
      &TScriptRunner::CmdQuit, 0, 0},
@@ -318,6 +328,8 @@ const TScriptRunner::TCommandSpec TScriptRunner::PrintCommands[] = {
      "the active project's options IncludeVersionInfo and Build, then the keys of its version "
      "resource",
      &TScriptRunner::PrintVersion, 0, 0},
+    {"components", "", "the components of the form in front, one per line: <name> <class>",
+     &TScriptRunner::PrintComponents, 0, 0},
     {"form", "CLASS",
      "the form of that class in front and its controls: captions, states, rows and pages",
      &TScriptRunner::PrintForm, 1, 1},
@@ -371,6 +383,8 @@ constexpr const char* OutputHelp[] = {
     "print version   version <project> IncludeVersionInfo=<text> Build=<text>, then one",
     "                key <name>=\"<value>\" per string of the version entry (type 16, name 1),",
     "                or (no version entry)",
+    "print components <name> <class> for each component the form in front owns",
+    "file dialogs    file dialog \"<title>\" open|save: <path>, or cancelled",
     "compile         compiled <project>: succeeded|failed",
     "run             run <program> (process <id>), or run: nothing to run",
     "exceptions      error: <message>     notes of the IDE: warning: ...",
@@ -414,11 +428,15 @@ TScriptRunner::TScriptRunner(TIDEModel& ide, TAddinLoader& loader, String addinF
     return AnswerMessageBox(request);
   };
   QMHostHooks::Hooks().ModalStep = [this](TCustomForm* form) { return ModalStep(form); };
+  QMHostHooks::Hooks().FileDialog = [this](TOpenDialog* dialog, bool& answered) {
+    return AnswerFileDialog(dialog, answered);
+  };
 }
 
 TScriptRunner::~TScriptRunner() {
   QMHostHooks::Hooks().MessageBox = nullptr;
   QMHostHooks::Hooks().ModalStep = nullptr;
+  QMHostHooks::Hooks().FileDialog = nullptr;
   FIDE.SetOutput(nullptr);
 }
 
@@ -1536,5 +1554,64 @@ void TScriptRunner::Shutdown() {
     FIDE.FlushRegistry();
   } catch (...) {
     FIDE.ShowCurrentException();
+  }
+}
+
+// ---- File dialogs and the form designer -----------------------------------------------------
+
+void TScriptRunner::CmdFileDialog(TCommand& c) {
+  if (SameText(c.Arg(0), "Cancel"))
+    FFileAnswers.emplace_back();
+  else
+    FFileAnswers.emplace_back(ResolvePath(c.Arg(0)));
+}
+
+bool TScriptRunner::AnswerFileDialog(TOpenDialog* dialog, bool& answered) {
+  if (FFileAnswers.empty()) {
+    answered = false;
+    return false;
+  }
+  std::optional<String> answer = std::move(FFileAnswers.front());
+  FFileAnswers.pop_front();
+  const String head = "file dialog " + Quoted(dialog->GetTitle()) +
+                      (dialog->IsSaveDialog() ? " save" : " open") + ": ";
+  if (!answer) {
+    Emit(head + "cancelled");
+    return false;
+  }
+  dialog->SetFileName(*answer);
+  Emit(Home(head + *answer));
+  return true;
+}
+
+namespace {
+// The form editor of the current module; EInvalidOperation without one.
+THostFormEditor& FrontFormEditor(TIDEModel& ide) {
+  THostModule* module = ide.GetModules().GetCurrentModule();
+  THostFormEditor* form = module ? module->GetFormEditor() : nullptr;
+  if (!form) throw EInvalidOperation("No form is in front");
+  return *form;
+}
+}  // namespace
+
+void TScriptRunner::CmdDrop(TCommand& c) {
+  THostFormEditor& form = FrontFormEditor(FIDE);
+  if (!form.CreateComponent(nullptr, c.Arg(0), 8, 8, -1, -1))
+    throw EInvalidOperation("Class " + c.Arg(0) + " is not installed");
+}
+
+void TScriptRunner::CmdRename(TCommand& c) {
+  THostFormEditor& form = FrontFormEditor(FIDE);
+  IntfPtr<IOTAComponent> component = form.FindComponent(c.Arg(0));
+  if (!component) throw EInvalidOperation("The form has no component " + c.Arg(0));
+  const String name = c.Arg(1);
+  component->SetPropByName("Name", &name);
+}
+
+void TScriptRunner::PrintComponents(TCommand&) {
+  TDesignForm* root = FrontFormEditor(FIDE).GetRoot();
+  for (int i = 0; i < root->GetComponentCount(); ++i) {
+    TComponent* component = root->GetComponent(i);
+    Emit(component->GetName() + " " + component->ClassName());
   }
 }

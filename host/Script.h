@@ -28,6 +28,8 @@
 //                   "no form <class>" when the screen has none; also the dialog step `print`
 //   message boxes   message box "<caption>" [<buttons>]: <text>, then "answered <button>"
 //   modal forms     modal <class> "<caption>", when a dialog block takes the form
+//   file dialogs    file dialog "<title>" open|save: <path>, or cancelled (when `filedialog`
+//                   answered it)
 //   IDE commands    ide: <name of the action or menu item>
 //   print text      the top view's buffer exactly as it is, one line per line, nothing added
 //   print caret     <file> line <line> column <column> (the top view's cursor)
@@ -56,11 +58,13 @@
 #include <deque>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TAddinLoader;
 class TCustomForm;
 class TMenuItem;
+class TOpenDialog;
 class TIDEModel;
 
 QM_EXCEPTION(EScriptError, Exception)
@@ -149,6 +153,9 @@ class TScriptRunner {
   void CmdRegistry(TCommand& c);
   void CmdToolbar(TCommand& c);
   void CmdDelete(TCommand& c);
+  void CmdFileDialog(TCommand& c);
+  void CmdDrop(TCommand& c);
+  void CmdRename(TCommand& c);
 
   void PrintMenu(TCommand& c);
   void PrintActions(TCommand& c);
@@ -162,6 +169,7 @@ class TScriptRunner {
   void PrintFile(TCommand& c);
   void PrintClipboard(TCommand& c);
   void PrintVersion(TCommand& c);
+  void PrintComponents(TCommand& c);
   void EmitMenuItems(TMenuItem* menu);
   void PrintForm(TCommand& c);
   void PrintToolbar(TCommand& c);
@@ -177,6 +185,7 @@ class TScriptRunner {
 
   int AnswerMessageBox(const QMHostHooks::TMessageBoxRequest& request);
   bool ModalStep(TCustomForm* form);
+  bool AnswerFileDialog(TOpenDialog* dialog, bool& answered);
   void EndDialogs();
 
   TIDEModel& FIDE;
@@ -189,6 +198,8 @@ class TScriptRunner {
   String FLastOutput;
   bool FQuit = false;
   std::deque<int> FAnswers;
+  // The answers to file dialogs, in order: a path, or none for Cancel.
+  std::deque<std::optional<String>> FFileAnswers;
   std::deque<std::unique_ptr<TDialogScript>> FDialogs;
   TCustomForm* FDialogForm = nullptr;  // the form of the dialog step running, if any
   // A failure met inside a modal loop, raised once the command that started the loop returns.

@@ -12,6 +12,7 @@
 #include "enhancements/ObjectInspector/QMInspEnh.h"
 #include "enhancements/Misc/QMMisc.h"
 #include "experts/CodeFormat/QMCodeFormat.h"
+#include "experts/Prefix/QMPrefix.h"
 #include "experts/SwapEquation/QMSwapEquation.h"
 #include "ideaccess/QMOTALib.h"
 #include "ota/ToolsAPI.h"
@@ -55,6 +56,7 @@ namespace {
     QM_UNIT(QMSplash),
     QM_UNIT(QMDataModule),
     QM_UNIT(QMCodeFormat),
+    QM_UNIT(QMPrefix),
     QM_UNIT(QMSwapEquation),
     QM_UNIT(QMInspEnh),
     QM_UNIT(QMFormEnh),
@@ -68,6 +70,7 @@ namespace {
     QM_UNIT(QMDataModule),
     QM_UNIT(QMCodeFormat),
     QM_UNIT(QMSplash),
+    QM_UNIT(QMPrefix),
     QM_UNIT(QMSwapEquation),
     QM_UNIT(QMInspEnh),
     QM_UNIT(QMFormEnh),
