@@ -933,8 +933,8 @@ void TScriptRunner::CmdDialog(TCommand& c) {
       c.Line = step.Line;
       Malformed(entry ? String("usage: ") + entry->Name + " " + entry->Args
                      : "\"" + step.Words[0] +
-                           "\" is no step of a dialog block (click, set, check, select, tick, idle, "
-                           "print, expect, expect-not, end)");
+                           "\" is no step of a dialog block (click, set, check, select, type, "
+                           "popup, key, tick, idle, print, expect, expect-not, end)");
     }
     dialog->Steps.push_back(std::move(step));
   }
