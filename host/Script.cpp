@@ -271,6 +271,10 @@ const TScriptRunner::TCommandSpec TScriptRunner::Commands[] = {
     {"dialog", "CLASS ... end",
      "how to answer the next modal form of CLASS: the lines up to \"end\" are its steps",
      &TScriptRunner::CmdDialog, 1, 1},
+    {"on", "CLASS STEP ...",
+     "run one dialog step (click, set, type, select, check, popup, print, ...) on the shown "
+     "form of CLASS in front, a modeless window say",
+     &TScriptRunner::CmdOn, 2, -1},
     {"print", "WHAT", "show state (see the print commands below)", &TScriptRunner::CmdPrint, 1, -1},
     {"expect", "TEXT", "fail unless the last command's output contains TEXT",
      &TScriptRunner::CmdExpect, 1, -1},
@@ -351,6 +355,12 @@ const TScriptRunner::TCommandSpec TScriptRunner::DialogCommands[] = {
      "type TEXT into the form's control NAME as the user does (escapes as for type; \\n: Enter)",
      &TScriptRunner::StepType, 2, -1},
     {"print", "", "show the form as print form does", &TScriptRunner::StepPrint, 0, 0},
+    {"popup", "NAME|ITEM[|...]",
+     "show the popup menu of the form's control NAME and click the item of that caption path",
+     &TScriptRunner::StepPopup, 1, -1},
+    {"key", "NAME KEY",
+     "press a key without modifiers (Ins, Del, Enter, Up, ...) in the form's control NAME",
+     &TScriptRunner::StepKey, 2, 2},
     {"expect", "TEXT", "fail unless the last output contains TEXT", &TScriptRunner::CmdExpect, 1,
      -1},
     {"expect-not", "TEXT", "fail when the last output contains TEXT",
@@ -984,12 +994,33 @@ void TScriptRunner::CmdDialog(TCommand& c) {
       c.Line = step.Line;
       Malformed(entry ? String("usage: ") + entry->Name + " " + entry->Args
                      : "\"" + step.Words[0] +
-                           "\" is no step of a dialog block (click, set, check, select, tick, idle, "
-                           "print, expect, expect-not, end)");
+                           "\" is no step of a dialog block (click, set, check, select, type, "
+                           "popup, key, tick, idle, print, expect, expect-not, end)");
     }
     dialog->Steps.push_back(std::move(step));
   }
   FDialogs.push_back(std::move(dialog));
+}
+
+void TScriptRunner::CmdOn(TCommand& c) {
+  TCustomForm* form = ScriptForms::FindForm(c.Arg(0));
+  if (!form || !form->GetVisible()) Malformed("no shown form " + c.Arg(0));
+  TCommand step = c;
+  step.Words.erase(step.Words.begin(), step.Words.begin() + 2);
+  step.First = 1;
+  const TCommandSpec* entry = FindSpec(DialogCommands, step.Words[0]);
+  const int args = static_cast<int>(step.Words.size()) - 1;
+  if (!entry || args < entry->MinArgs || (entry->MaxArgs >= 0 && args > entry->MaxArgs))
+    Malformed(entry ? String("usage: on CLASS ") + entry->Name + " " + entry->Args
+                    : "\"" + step.Words[0] + "\" is no step of a dialog block");
+  TCustomForm* outer = std::exchange(FDialogForm, form);
+  try {
+    (this->*entry->Run)(step);
+  } catch (...) {
+    FDialogForm = outer;
+    throw;
+  }
+  FDialogForm = outer;
 }
 
 void TScriptRunner::CmdPrint(TCommand& c) {
@@ -1414,6 +1445,60 @@ void TScriptRunner::StepSelect(TCommand& c) {
   } catch (EScriptError& e) {
     Malformed(e.Message());
   }
+}
+
+void TScriptRunner::StepPopup(TCommand& c) {
+  std::vector<String> path;
+  try {
+    path = Script::SplitMenuPath(c.Rest());
+  } catch (EScriptError& e) {
+    Malformed(e.Message());
+  }
+  const String name = path.front();
+  path.erase(path.begin());
+  auto* control = dynamic_cast<TControl*>(FDialogForm->FindComponent(name));
+  if (!control) Malformed("the form has no control \"" + name + "\"");
+  TPopupMenu* menu = control->GetPopupMenu();
+  if (!menu) Malformed("control \"" + name + "\" has no popup menu");
+  if (path.empty()) Malformed("usage: popup NAME|ITEM[|...]");
+  menu->SetPopupComponent(control);
+  // The item is looked for once the menu loop has started, as the popup command does.
+  String failure;
+  QMHostHooks::THooks& hooks = QMHostHooks::Hooks();
+  auto saved = hooks.PopupChoice;
+  hooks.PopupChoice = [&](TPopupMenu* shown) -> TMenuItem* {
+    if (shown != menu) return saved ? saved(shown) : nullptr;
+    TMenuItem* item = menu->GetItems();
+    for (const String& caption : path) {
+      item = item->Find(caption);
+      if (!item) {
+        failure = "no item \"" + caption + "\" in the popup menu of \"" + name + "\"";
+        return nullptr;
+      }
+    }
+    if (!item->GetEnabled()) failure = "item \"" + path.back() + "\" is disabled";
+    return item;
+  };
+  try {
+    menu->Popup(0, 0);
+  } catch (...) {
+    hooks.PopupChoice = saved;
+    throw;
+  }
+  hooks.PopupChoice = saved;
+  if (!failure.empty()) Malformed(failure);
+}
+
+void TScriptRunner::StepKey(TCommand& c) {
+  const String& name = c.Arg(0);
+  auto* control = dynamic_cast<TWinControl*>(FDialogForm->FindComponent(name));
+  if (!control) Malformed("the form has no windowed control \"" + name + "\"");
+  if (!control->GetVisible() || !control->GetEnabled())
+    Malformed("control \"" + name + "\" is " + (control->GetVisible() ? "disabled" : "hidden"));
+  const TShortCut key = Menus::TextToShortCut(c.Arg(1));
+  if (key == 0 || key > 0xFF) Malformed("\"" + c.Arg(1) + "\" is no key without modifiers");
+  control->Perform(WM_KEYDOWN, key, 0);
+  control->Perform(WM_KEYUP, key, 0);
 }
 
 void TScriptRunner::StepTick(TCommand& c) {

@@ -145,6 +145,7 @@ class TScriptRunner {
   void CmdIdle(TCommand& c);
   void CmdAnswer(TCommand& c);
   void CmdDialog(TCommand& c);
+  void CmdOn(TCommand& c);
   void CmdPrint(TCommand& c);
   void CmdExpect(TCommand& c);
   void CmdExpectNot(TCommand& c);
@@ -182,6 +183,8 @@ class TScriptRunner {
   void StepSelect(TCommand& c);
   void StepType(TCommand& c);
   void StepPrint(TCommand& c);
+  void StepPopup(TCommand& c);
+  void StepKey(TCommand& c);
 
   int AnswerMessageBox(const QMHostHooks::TMessageBoxRequest& request);
   bool ModalStep(TCustomForm* form);

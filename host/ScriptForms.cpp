@@ -4,6 +4,7 @@
 
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
+#include "thirdparty/AdvGrid.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
@@ -145,6 +146,19 @@ void DescribeRows(TControl* control, const String& indent, std::vector<String>& 
     for (int i = 0; i < box->GetItems()->GetCount(); ++i)
       lines.push_back(indent + "row " + IntToStr(i) + " " + Quoted(box->GetItems()->Get(i)) +
                       (box->GetSelected(i) ? " selected" : ""));
+  } else if (auto* grid = dynamic_cast<TAdvStringGrid*>(control)) {
+    // Every row, header rows included; a check box cell shows its state.
+    for (int row = 0; row < grid->GetRowCount(); ++row) {
+      String line = indent + "row " + IntToStr(row);
+      for (int col = 0; col < grid->GetColCount(); ++col) {
+        bool state = false;
+        line += col == 0 ? " " : " | ";
+        line += grid->GetCheckBoxState(col, row, state) ? String(state ? "[x]" : "[ ]")
+                                                        : Quoted(grid->GetCells(col, row));
+      }
+      if (row == grid->GetRow()) line += " current col=" + IntToStr(grid->GetCol());
+      lines.push_back(line);
+    }
   }
 }
 

@@ -18,6 +18,8 @@
 //       [items=<count> index=<index>]
 // and below a list view or list box one line per row:
 //   row <index> [[x]|[ ]] "<caption>"[ | <sub-item>...] [selected]
+// and below a string grid one line per row, header rows included, a check box cell as its state:
+//   row <index> "<cell>"|[x]|[ ] | ... [current col=<index>]
 // and below a control that publishes its text as Lines (a scrolling text, say) one per line:
 //   line <index> "<text>"
 // Captions are shown for controls whose caption is their text (not for edits and combo boxes,

@@ -11,6 +11,7 @@
 #include "enhancements/MainWindow/QMMainEnh.h"
 #include "enhancements/ObjectInspector/QMInspEnh.h"
 #include "enhancements/Misc/QMMisc.h"
+#include "experts/PropCorrection/QMCorProp.h"
 #include "experts/CodeFormat/QMCodeFormat.h"
 #include "experts/Prefix/QMPrefix.h"
 #include "experts/SwapEquation/QMSwapEquation.h"
@@ -57,6 +58,7 @@ namespace {
     QM_UNIT(QMDataModule),
     QM_UNIT(QMCodeFormat),
     QM_UNIT(QMPrefix),
+    QM_UNIT(QMCorProp),
     QM_UNIT(QMSwapEquation),
     QM_UNIT(QMInspEnh),
     QM_UNIT(QMFormEnh),
@@ -71,6 +73,7 @@ namespace {
     QM_UNIT(QMCodeFormat),
     QM_UNIT(QMSplash),
     QM_UNIT(QMPrefix),
+    QM_UNIT(QMCorProp),
     QM_UNIT(QMSwapEquation),
     QM_UNIT(QMInspEnh),
     QM_UNIT(QMFormEnh),

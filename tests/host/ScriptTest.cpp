@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 
 TEST(ScriptWords, SplitAsAShellSplits) {
@@ -424,4 +425,38 @@ TEST(QmideProgram, ExitStatusAndMessages) {
     EXPECT_NE(ReadWholeFile(temp / "err").find(c.Error), String::npos)
         << ReadWholeFile(temp / "err");
   }
+}
+
+// `on` runs one dialog step on a form that is shown without a modal loop.
+TEST_F(ScriptTest, OnRunsAStepOnAShownForm) {
+  auto dialog = std::make_unique<TTestDialog>(Application);
+  dialog->Show();
+  EXPECT_EQ(Run("on TTestDialog set edtName.MaxLength 4\n"
+                "on TTestDialog key edtName Del\n"
+                "on TTestDialog print\n"
+                "expect 'btnOK TButton enabled visible'\n"),
+            0)
+      << Err.str() << Out.str();
+  EXPECT_EQ(dialog->edtName->GetMaxLength(), 4);
+
+  struct Case {
+    const char* Script;
+    const char* Message;
+  };
+  const Case bad[] = {
+      {"on TNoSuchForm click btnOK", "no shown form TNoSuchForm"},
+      {"on TTestDialog frob", "\"frob\" is no step of a dialog block"},
+      {"on TTestDialog click", "usage: on CLASS click NAME"},
+      {"on TTestDialog popup edtName|Cut", "control \"edtName\" has no popup menu"},
+      {"on TTestDialog key edtName Ctrl+A", "\"Ctrl+A\" is no key without modifiers"},
+  };
+  for (const Case& c : bad) {
+    Err.str("");
+    EXPECT_EQ(Run(c.Script), 1) << c.Script;
+    EXPECT_NE(Err.str().find(c.Message), String::npos) << Err.str();
+  }
+  dialog->Hide();
+  Err.str("");
+  EXPECT_EQ(Run("on TTestDialog click btnOK"), 1);
+  EXPECT_NE(Err.str().find("no shown form TTestDialog"), String::npos) << Err.str();
 }
