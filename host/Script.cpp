@@ -19,6 +19,7 @@
 #include "vcl/ActnList.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Controls.h"
+#include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 #include "win/ShellService.h"
@@ -260,6 +261,10 @@ const TScriptRunner::TCommandSpec TScriptRunner::Commands[] = {
     {"idle", "", "run one idle pass (OnIdle, action updates)", &TScriptRunner::CmdIdle, 0, 0},
     {"answer", "OK|Cancel|Yes|No|...", "the answer to the next message box",
      &TScriptRunner::CmdAnswer, 1, 1},
+    {"filedialog", "PATH|Cancel",
+     "the answer to the next file dialog: the file chosen (relative: in the home folder), or "
+     "Cancel",
+     &TScriptRunner::CmdFileDialog, 1, 1},
     {"dialog", "CLASS ... end",
      "how to answer the next modal form of CLASS: the lines up to \"end\" are its steps",
      &TScriptRunner::CmdDialog, 1, 1},
@@ -336,6 +341,7 @@ constexpr const char* OutputHelp[] = {
     "                visible|hidden [checked|unchecked] [text=..] [hotkey=..] [page=..] [tab=..],",
     "                and a list's rows: row <index> [[x]|[ ]] \"<caption>\" | ... [selected]",
     "message boxes   message box \"<caption>\" [<buttons>]: <text>, then answered <button>",
+    "file dialogs    open|save dialog \"<title>\" [<filter>], then answered <path>|Cancel",
     "modal forms     modal <class> \"<caption>\" when a dialog block takes the form",
     "IDE commands    ide: <name of the action or menu item>",
     "print text      the buffer's lines, exactly as they are; (no edit view) without one",
@@ -387,11 +393,15 @@ TScriptRunner::TScriptRunner(TIDEModel& ide, TAddinLoader& loader, String addinF
     return AnswerMessageBox(request);
   };
   QMHostHooks::Hooks().ModalStep = [this](TCustomForm* form) { return ModalStep(form); };
+  QMHostHooks::Hooks().FileDialog = [this](TOpenDialog* dialog, bool& answered) {
+    return AnswerFileDialog(dialog, answered);
+  };
 }
 
 TScriptRunner::~TScriptRunner() {
   QMHostHooks::Hooks().MessageBox = nullptr;
   QMHostHooks::Hooks().ModalStep = nullptr;
+  QMHostHooks::Hooks().FileDialog = nullptr;
   FIDE.SetOutput(nullptr);
 }
 
@@ -1132,7 +1142,31 @@ void TScriptRunner::PrintFile(TCommand&) {
   Emit(file.empty() ? String("(no current file)") : file);
 }
 
-// ---- Message boxes and modal forms ----------------------------------------------------------
+void TScriptRunner::CmdFileDialog(TCommand& c) {
+  FFileAnswers.push_back(SameText(c.Arg(0), "Cancel") ? String() : ResolvePath(c.Arg(0)));
+}
+
+// ---- Message boxes, file dialogs and modal forms --------------------------------------------
+
+// Unanswered (no filedialog given), the dialog is left to its default, which cancels it and
+// says so.
+bool TScriptRunner::AnswerFileDialog(TOpenDialog* dialog, bool& answered) {
+  Emit(String(dialog->IsSaveDialog() ? "save dialog " : "open dialog ") +
+       Quoted(dialog->GetTitle()) + " [" + dialog->GetFilter() + "]");
+  if (FFileAnswers.empty()) {
+    answered = false;
+    return false;
+  }
+  const String answer = FFileAnswers.front();
+  FFileAnswers.pop_front();
+  if (answer.empty()) {
+    Emit("answered Cancel");
+    return false;
+  }
+  dialog->SetFileName(answer);
+  Emit("answered " + answer);
+  return true;
+}
 
 int TScriptRunner::AnswerMessageBox(const QMHostHooks::TMessageBoxRequest& request) {
   String buttons;

@@ -27,6 +27,8 @@
 //   print form      the form of a class and its controls, one per line (see ScriptForms.h);
 //                   "no form <class>" when the screen has none; also the dialog step `print`
 //   message boxes   message box "<caption>" [<buttons>]: <text>, then "answered <button>"
+//   file dialogs    open|save dialog "<title>" [<filter>]: then "answered <path>" or
+//                   "answered Cancel"
 //   modal forms     modal <class> "<caption>", when a dialog block takes the form
 //   IDE commands    ide: <name of the action or menu item>
 //   print text      the top view's buffer exactly as it is, one line per line, nothing added
@@ -59,6 +61,7 @@ class TAddinLoader;
 class TCustomForm;
 class TMenuItem;
 class TIDEModel;
+class TOpenDialog;
 
 QM_EXCEPTION(EScriptError, Exception)
 
@@ -136,6 +139,7 @@ class TScriptRunner {
   void CmdTick(TCommand& c);
   void CmdIdle(TCommand& c);
   void CmdAnswer(TCommand& c);
+  void CmdFileDialog(TCommand& c);
   void CmdDialog(TCommand& c);
   void CmdPrint(TCommand& c);
   void CmdExpect(TCommand& c);
@@ -166,6 +170,7 @@ class TScriptRunner {
   void StepPrint(TCommand& c);
 
   int AnswerMessageBox(const QMHostHooks::TMessageBoxRequest& request);
+  bool AnswerFileDialog(TOpenDialog* dialog, bool& answered);
   bool ModalStep(TCustomForm* form);
   void EndDialogs();
 
@@ -179,6 +184,8 @@ class TScriptRunner {
   String FLastOutput;
   bool FQuit = false;
   std::deque<int> FAnswers;
+  // The answers to the next file dialogs: a path, or "" for Cancel.
+  std::deque<String> FFileAnswers;
   std::deque<std::unique_ptr<TDialogScript>> FDialogs;
   TCustomForm* FDialogForm = nullptr;  // the form of the dialog step running, if any
   // A failure met inside a modal loop, raised once the command that started the loop returns.

@@ -8,7 +8,10 @@
 #include "core/QMSplash.h"
 #include "core/REEdit.h"
 #include "experts/CodeFormat/QMCodeFormat.h"
+#include "experts/RCCompile/QMRCCompile.h"
+#include "experts/RunNoDebug/QMRunNoDebug.h"
 #include "experts/SwapEquation/QMSwapEquation.h"
+#include "experts/WarpSearch/QMWarpSearch.h"
 #include "ideaccess/QMOTALib.h"
 #include "ota/ToolsAPI.h"
 #include "win/Windows.h"
@@ -47,11 +50,13 @@ namespace {
 [[maybe_unused]] const TUnitEntry UnitsC6[] = {
     QM_UNIT(QMExpert),     QM_UNIT(QMCheckGroupBox), QM_UNIT(REEdit),
     QM_UNIT(QMSplash),     QM_UNIT(QMDataModule),    QM_UNIT(QMCodeFormat),
-    QM_UNIT(QMSwapEquation), QM_EXTRA_UNIT_ENTRY};
+    QM_UNIT(QMRunNoDebug), QM_UNIT(QMWarpSearch),    QM_UNIT(QMSwapEquation),
+    QM_UNIT(QMRCCompile),  QM_EXTRA_UNIT_ENTRY};
 [[maybe_unused]] const TUnitEntry UnitsC5[] = {
     QM_UNIT(QMExpert),     QM_UNIT(QMCheckGroupBox), QM_UNIT(REEdit),
     QM_UNIT(QMDataModule), QM_UNIT(QMCodeFormat),    QM_UNIT(QMSplash),
-    QM_UNIT(QMSwapEquation), QM_EXTRA_UNIT_ENTRY};
+    QM_UNIT(QMRunNoDebug), QM_UNIT(QMWarpSearch),    QM_UNIT(QMSwapEquation),
+    QM_UNIT(QMRCCompile),  QM_EXTRA_UNIT_ENTRY};
 #undef QM_UNIT
 
 // The list of this build; QM_EXPORT_UNITS needs an array, so the choice is made by reference.
