@@ -18,6 +18,7 @@
 #include "vcl/Forms.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
+#include "win/ShellApi.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -631,7 +632,7 @@ namespace {
 // The IDE commands that act on the model (besides being shown).
 enum TCommandKind {
   ckSave, ckSaveAll, ckClose, ckCloseAll, ckUndo, ckRedo, ckSelectAll, ckCompile, ckRun,
-  ckToggleFormUnit, ckOpenFileAtCursor
+  ckToggleFormUnit, ckOpenFileAtCursor, ckRunNoDebug
 };
 struct TCommandAction {
   const char* Name;
@@ -649,6 +650,7 @@ constexpr TCommandAction CommandActions[] = {
     {"ProjectMakeCommand", ckCompile},
     {"ProjectBuildCommand", ckCompile},
     {"RunRunCommand", ckRun},
+    {"RunRunNoDebugCommand", ckRunNoDebug},
     {"ecToggleFormUnit", ckToggleFormUnit},
     {"ecOpenFileAtCursor", ckOpenFileAtCursor},
 };
@@ -709,6 +711,9 @@ void TIDEModel::RunCommand(const String& name) {
       case ckRun:
         RunActiveProject();
         break;
+      case ckRunNoDebug:
+        RunActiveProjectWithoutDebugger();
+        break;
       case ckToggleFormUnit:
         if (current) modules.ToggleFormUnit(current);
         break;
@@ -735,6 +740,17 @@ THostProcess* TIDEModel::RunActiveProject() {
   if (!project) return nullptr;
   if (project->GetShouldBuild() && !project->Compile(cmOTAMake)) return nullptr;
   return FServices->GetDebugger().StartProcess(project->GetOutputFileName());
+}
+
+bool TIDEModel::RunActiveProjectWithoutDebugger() {
+  THostProject* project = GetActiveProject();
+  if (!project) return false;
+  if (project->GetShouldBuild() && !project->Compile(cmOTAMake)) return false;
+  IntfPtr<IOTAProjectOptions> options = project->GetProjectOptions();
+  const String params = options->GetOptionValue("RunParams").AsString();
+  const HINSTANCE result = ShellApi::ShellExecute(nullptr, "open", project->GetOutputFileName(),
+                                                  params, "", SW_SHOWNORMAL);
+  return reinterpret_cast<std::uintptr_t>(result) > 32;
 }
 
 void TIDEModel::ResetProgram() {

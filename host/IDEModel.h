@@ -116,6 +116,11 @@ class TIDEModel {
   // built: the new process, or null (no project, or the build failed). The process runs until
   // the program is reset (ResetProgram) or terminated.
   THostProcess* RunActiveProject();
+  // IDE 6's run without debugging: builds the active project when it should be built, then
+  // opens its program through the shell (verb "open", the option "RunParams" as parameters),
+  // which records the call; the model starts no program of its own. False without a project,
+  // when the build failed or the shell refused.
+  bool RunActiveProjectWithoutDebugger();
   // Ends the processes under the debugger.
   void ResetProgram();
   // Fills the editor's popup menu from the editor action lists: one item per action, in the

@@ -268,6 +268,10 @@ const TScriptRunner::TCommandSpec TScriptRunner::Commands[] = {
     {"idle", "", "run one idle pass (OnIdle, action updates)", &TScriptRunner::CmdIdle, 0, 0},
     {"answer", "OK|Cancel|Yes|No|...", "the answer to the next message box",
      &TScriptRunner::CmdAnswer, 1, 1},
+    {"filedialog", "PATH|Cancel",
+     "the answer to the next file dialog: the file chosen (relative: in the home folder), or "
+     "Cancel",
+     &TScriptRunner::CmdFileDialog, 1, 1},
     {"dialog", "CLASS ... end",
      "how to answer the next modal form of CLASS: the lines up to \"end\" are its steps",
      &TScriptRunner::CmdDialog, 1, 1},
@@ -280,10 +284,6 @@ const TScriptRunner::TCommandSpec TScriptRunner::Commands[] = {
      &TScriptRunner::CmdExpect, 1, -1},
     {"expect-not", "TEXT", "fail when the last command's output contains TEXT",
      &TScriptRunner::CmdExpectNot, 1, -1},
-    {"filedialog", "PATH|Cancel",
-     "the answer to the next file dialog: the file chosen (relative: in the home folder), or "
-     "Cancel",
-     &TScriptRunner::CmdFileDialog, 1, 1},
     {"drop", "CLASS", "put a new component of CLASS on the form in front, as the palette does",
      &TScriptRunner::CmdDrop, 1, 1},
     {"rename", "OLD NEW", "rename a component of the form in front, as the object inspector does",
@@ -380,6 +380,7 @@ constexpr const char* OutputHelp[] = {
     "                visible|hidden [checked|unchecked] [text=..] [hotkey=..] [page=..] [tab=..],",
     "                and a list's rows: row <index> [[x]|[ ]] \"<caption>\" | ... [selected]",
     "message boxes   message box \"<caption>\" [<buttons>]: <text>, then answered <button>",
+    "file dialogs    open|save dialog \"<title>\" [<filter>], then answered <path>|Cancel",
     "modal forms     modal <class> \"<caption>\" when a dialog block takes the form",
     "dialog steps    NAME: a component of the form, or of a settings page the form hosts",
     "IDE commands    ide: <name of the action or menu item>",
@@ -1265,7 +1266,31 @@ void TScriptRunner::PrintClipboard(TCommand&) {
   Emit("clipboard " + Quoted(text));
 }
 
-// ---- Message boxes and modal forms ----------------------------------------------------------
+void TScriptRunner::CmdFileDialog(TCommand& c) {
+  FFileAnswers.push_back(SameText(c.Arg(0), "Cancel") ? String() : ResolvePath(c.Arg(0)));
+}
+
+// ---- Message boxes, file dialogs and modal forms --------------------------------------------
+
+// Unanswered (no filedialog given), the dialog is left to its default, which cancels it and
+// says so.
+bool TScriptRunner::AnswerFileDialog(TOpenDialog* dialog, bool& answered) {
+  Emit(String(dialog->IsSaveDialog() ? "save dialog " : "open dialog ") +
+       Quoted(dialog->GetTitle()) + " [" + dialog->GetFilter() + "]");
+  if (FFileAnswers.empty()) {
+    answered = false;
+    return false;
+  }
+  const String answer = FFileAnswers.front();
+  FFileAnswers.pop_front();
+  if (answer.empty()) {
+    Emit("answered Cancel");
+    return false;
+  }
+  dialog->SetFileName(answer);
+  Emit("answered " + answer);
+  return true;
+}
 
 int TScriptRunner::AnswerMessageBox(const QMHostHooks::TMessageBoxRequest& request) {
   String buttons;
@@ -1642,32 +1667,7 @@ void TScriptRunner::Shutdown() {
   }
 }
 
-// ---- File dialogs and the form designer -----------------------------------------------------
-
-void TScriptRunner::CmdFileDialog(TCommand& c) {
-  if (SameText(c.Arg(0), "Cancel"))
-    FFileAnswers.emplace_back();
-  else
-    FFileAnswers.emplace_back(ResolvePath(c.Arg(0)));
-}
-
-bool TScriptRunner::AnswerFileDialog(TOpenDialog* dialog, bool& answered) {
-  if (FFileAnswers.empty()) {
-    answered = false;
-    return false;
-  }
-  std::optional<String> answer = std::move(FFileAnswers.front());
-  FFileAnswers.pop_front();
-  const String head = "file dialog " + Quoted(dialog->GetTitle()) +
-                      (dialog->IsSaveDialog() ? " save" : " open") + ": ";
-  if (!answer) {
-    Emit(head + "cancelled");
-    return false;
-  }
-  dialog->SetFileName(*answer);
-  Emit(Home(head + *answer));
-  return true;
-}
+// ---- The form designer -----------------------------------------------------------------
 
 namespace {
 // The form editor of the current module; EInvalidOperation without one.

@@ -27,9 +27,9 @@
 //   print form      the form of a class and its controls, one per line (see ScriptForms.h);
 //                   "no form <class>" when the screen has none; also the dialog step `print`
 //   message boxes   message box "<caption>" [<buttons>]: <text>, then "answered <button>"
+//   file dialogs    open|save dialog "<title>" [<filter>]: then "answered <path>" or
+//                   "answered Cancel"
 //   modal forms     modal <class> "<caption>", when a dialog block takes the form
-//   file dialogs    file dialog "<title>" open|save: <path>, or cancelled (when `filedialog`
-//                   answered it)
 //   IDE commands    ide: <name of the action or menu item>
 //   print text      the top view's buffer exactly as it is, one line per line, nothing added
 //   print caret     <file> line <line> column <column> (the top view's cursor)
@@ -66,6 +66,7 @@ class TCustomForm;
 class TMenuItem;
 class TOpenDialog;
 class TIDEModel;
+class TOpenDialog;
 
 QM_EXCEPTION(EScriptError, Exception)
 
@@ -144,6 +145,7 @@ class TScriptRunner {
   void CmdTick(TCommand& c);
   void CmdIdle(TCommand& c);
   void CmdAnswer(TCommand& c);
+  void CmdFileDialog(TCommand& c);
   void CmdDialog(TCommand& c);
   void CmdOn(TCommand& c);
   void CmdPrint(TCommand& c);
@@ -154,7 +156,6 @@ class TScriptRunner {
   void CmdRegistry(TCommand& c);
   void CmdToolbar(TCommand& c);
   void CmdDelete(TCommand& c);
-  void CmdFileDialog(TCommand& c);
   void CmdDrop(TCommand& c);
   void CmdRename(TCommand& c);
 
@@ -187,8 +188,8 @@ class TScriptRunner {
   void StepKey(TCommand& c);
 
   int AnswerMessageBox(const QMHostHooks::TMessageBoxRequest& request);
-  bool ModalStep(TCustomForm* form);
   bool AnswerFileDialog(TOpenDialog* dialog, bool& answered);
+  bool ModalStep(TCustomForm* form);
   void EndDialogs();
 
   TIDEModel& FIDE;
@@ -201,8 +202,8 @@ class TScriptRunner {
   String FLastOutput;
   bool FQuit = false;
   std::deque<int> FAnswers;
-  // The answers to file dialogs, in order: a path, or none for Cancel.
-  std::deque<std::optional<String>> FFileAnswers;
+  // The answers to the next file dialogs: a path, or "" for Cancel.
+  std::deque<String> FFileAnswers;
   std::deque<std::unique_ptr<TDialogScript>> FDialogs;
   TCustomForm* FDialogForm = nullptr;  // the form of the dialog step running, if any
   // A failure met inside a modal loop, raised once the command that started the loop returns.

@@ -12,9 +12,12 @@
 #include "enhancements/ObjectInspector/QMInspEnh.h"
 #include "enhancements/Misc/QMMisc.h"
 #include "experts/PropCorrection/QMCorProp.h"
+#include "experts/RCCompile/QMRCCompile.h"
+#include "experts/RunNoDebug/QMRunNoDebug.h"
 #include "experts/CodeFormat/QMCodeFormat.h"
 #include "experts/Prefix/QMPrefix.h"
 #include "experts/SwapEquation/QMSwapEquation.h"
+#include "experts/WarpSearch/QMWarpSearch.h"
 #include "ideaccess/QMOTALib.h"
 #include "ota/ToolsAPI.h"
 #include "win/Windows.h"
@@ -57,9 +60,12 @@ namespace {
     QM_UNIT(QMSplash),
     QM_UNIT(QMDataModule),
     QM_UNIT(QMCodeFormat),
+    QM_UNIT(QMRunNoDebug),
     QM_UNIT(QMPrefix),
     QM_UNIT(QMCorProp),
+    QM_UNIT(QMWarpSearch),
     QM_UNIT(QMSwapEquation),
+    QM_UNIT(QMRCCompile),
     QM_UNIT(QMInspEnh),
     QM_UNIT(QMFormEnh),
     QM_UNIT(QMMisc),
@@ -72,9 +78,12 @@ namespace {
     QM_UNIT(QMDataModule),
     QM_UNIT(QMCodeFormat),
     QM_UNIT(QMSplash),
+    QM_UNIT(QMRunNoDebug),
     QM_UNIT(QMPrefix),
     QM_UNIT(QMCorProp),
+    QM_UNIT(QMWarpSearch),
     QM_UNIT(QMSwapEquation),
+    QM_UNIT(QMRCCompile),
     QM_UNIT(QMInspEnh),
     QM_UNIT(QMFormEnh),
     QM_UNIT(QMMisc),

@@ -8,6 +8,7 @@
 #include "rtl/RegistryStore.h"
 #include "vcl/ActnList.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
@@ -298,6 +299,36 @@ TEST_F(ScriptTest, MessageBoxesTakeTheScriptsAnswers) {
   EXPECT_EQ(Commands.Answers, (std::vector<int>{IDCANCEL, IDOK, IDOK}));
 }
 
+TEST_F(ScriptTest, FileDialogsTakeTheScriptsAnswers) {
+  std::vector<String> chosen;
+  auto* action = new TAction(Host.IDE->GetActionList());
+  action->SetName("TestOpenCommand");
+  action->SetShortCut(Menus::TextToShortCut("Ctrl+Alt+O"));
+  action->SetOnExecute(TNotifyEvent([&chosen](TObject*) {
+    TOpenDialog dialog(nullptr);
+    dialog.SetTitle("Pick");
+    dialog.SetFilter("Texts (*.txt)|*.txt");
+    chosen.push_back(dialog.Execute() ? dialog.GetFileName() : String("(cancelled)"));
+  }));
+  action->SetActionList(Host.IDE->GetActionList());
+  EXPECT_EQ(Run("filedialog notes.txt\n"
+                "filedialog /abs/other.txt\n"
+                "filedialog cancel\n"
+                "key Ctrl+Alt+O\n"
+                "expect 'open dialog \"Pick\" [Texts (*.txt)|*.txt]'\n"
+                "expect 'answered <home>/notes.txt'\n"
+                "key Ctrl+Alt+O\n"
+                "expect 'answered /abs/other.txt'\n"
+                "key Ctrl+Alt+O\n"
+                "expect 'answered Cancel'\n"
+                "key Ctrl+Alt+O\n"
+                "expect 'Cancel (unanswered)'\n"),
+            0)
+      << Err.str();
+  EXPECT_EQ(chosen, (std::vector<String>{Loader.GetHome() + "/notes.txt", "/abs/other.txt",
+                                         "(cancelled)", "(cancelled)"}));
+}
+
 TEST_F(ScriptTest, DialogBlocksAnswerTheNextModalFormOfTheirClass) {
   EXPECT_EQ(Run("dialog TTestDialog\n"
                 "  set edtName.MaxLength 5\n"
@@ -390,7 +421,7 @@ TEST(ScriptHelp, ListsEveryCommand) {
   const String help = TScriptRunner::CommandHelp();
   for (const char* command :
        {"load", "unload", "ini KEY VALUE", "file PATH <<END", "menu A|B|C", "key SHORTCUT",
-        "tick MS", "idle", "answer", "dialog CLASS", "print menu", "print actions",
+        "tick MS", "idle", "answer", "filedialog PATH|Cancel", "dialog CLASS", "print menu", "print actions",
         "print registry KEY", "print calls", "expect TEXT", "expect-not TEXT", "click NAME",
         "set NAME.PROP VALUE", "registry KEY NAME", "toolbar NAME INDEX", "print toolbar NAME",
         "delete PATH"})
