@@ -762,6 +762,9 @@ void TScriptRunner::CmdTab(TCommand& c) {
   const TRect r = tabs->TabRect(index);
   if (r.Right <= r.Left) throw EInvalidOperation("The edit window has no tab " + c.Arg(0));
   const LPARAM at = MakeLParam((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  // A click happens now: its messages carry the clock's reading as their time (two clicks
+  // without a tick between them fall within the double-click time).
+  Windows::SetMessageTime(Windows::GetTickCount());
   tabs->Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
   tabs->Perform(WM_LBUTTONUP, 0, at);
 }
@@ -1205,7 +1208,7 @@ void TScriptRunner::EndDialogs() {
 
 void TScriptRunner::StepClick(TCommand& c) {
   const String& name = c.Arg(0);
-  auto* control = dynamic_cast<TControl*>(FDialogForm->FindComponent(name));
+  auto* control = dynamic_cast<TControl*>(ScriptForms::FindComponent(FDialogForm, name));
   if (!control) Malformed("the form has no control \"" + name + "\"");
   if (!control->GetVisible() || !control->GetEnabled())
     Malformed("control \"" + name + "\" is " + (control->GetVisible() ? "disabled" : "hidden"));
@@ -1221,7 +1224,7 @@ void TScriptRunner::StepSet(TCommand& c) {
   const String propName = target.substr(dot + 1);
   const String value = Join(c.Words, 2);
   TComponent* component =
-      SameText(name, FDialogForm->GetName()) ? FDialogForm : FDialogForm->FindComponent(name);
+      SameText(name, FDialogForm->GetName()) ? FDialogForm : ScriptForms::FindComponent(FDialogForm, name);
   if (!component) Malformed("the form has no component \"" + name + "\"");
   PPropInfo prop = TypInfo::GetPropInfo(component, propName);
   if (!prop || !prop->Writable())
@@ -1293,7 +1296,7 @@ void TScriptRunner::StepCheck(TCommand& c) {
 
 void TScriptRunner::StepType(TCommand& c) {
   const String& name = c.Arg(0);
-  auto* control = dynamic_cast<TWinControl*>(FDialogForm->FindComponent(name));
+  auto* control = dynamic_cast<TWinControl*>(ScriptForms::FindComponent(FDialogForm, name));
   if (!control) Malformed("the form has no windowed control \"" + name + "\"");
   if (!control->GetVisible() || !control->GetEnabled())
     Malformed("control \"" + name + "\" is " + (control->GetVisible() ? "disabled" : "hidden"));

@@ -26,7 +26,7 @@ String Quoted(const String& text) {
 
 // A control of the form by name, visible and enabled, as the user can reach it.
 TControl* UsableControl(TCustomForm* form, const String& name) {
-  auto* control = dynamic_cast<TControl*>(form->FindComponent(name));
+  auto* control = dynamic_cast<TControl*>(ScriptForms::FindComponent(form, name));
   if (!control) Fail("the form has no control \"" + name + "\"");
   if (!control->Showing() || !control->GetEnabled())
     Fail("control \"" + name + "\" is " + (control->Showing() ? "disabled" : "hidden"));
@@ -169,6 +169,14 @@ void DescribeChildren(TWinControl* parent, const String& indent, std::vector<Str
 }  // namespace
 
 namespace ScriptForms {
+TComponent* FindComponent(TComponent* form, const String& name) {
+  if (!form) return nullptr;
+  if (TComponent* found = form->FindComponent(name)) return found;
+  for (int i = 0; i < form->GetComponentCount(); ++i)
+    if (TComponent* found = FindComponent(form->GetComponent(i), name)) return found;
+  return nullptr;
+}
+
 
 TCustomForm* FindForm(const String& className) {
   for (int i = 0; i < Screen->GetCustomFormCount(); ++i)

@@ -27,9 +27,15 @@
 
 #include <vector>
 
+class TComponent;
 class TCustomForm;
 
 namespace ScriptForms {
+// The component of that name (ignoring case) among the form's components, or, when it has none,
+// the first found depth first among the components they own: so a step reaches the controls
+// of a form embedded in the dialog (an enhancement's settings page, owned by its tab sheet).
+// Null when there is none.
+TComponent* FindComponent(TComponent* form, const String& name);
 // The first of the screen's forms, front to back, of that class name (ignoring case), or null.
 TCustomForm* FindForm(const String& className);
 // The lines of the printout.

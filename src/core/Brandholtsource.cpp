@@ -7,6 +7,7 @@
 #include "core/QMExperts.h"
 #include "core/QMSplash.h"
 #include "core/REEdit.h"
+#include "enhancements/EditorEnh/QMEditorEnh.h"
 #include "experts/CodeFormat/QMCodeFormat.h"
 #include "experts/SwapEquation/QMSwapEquation.h"
 #include "ideaccess/QMOTALib.h"
@@ -47,11 +48,11 @@ namespace {
 [[maybe_unused]] const TUnitEntry UnitsC6[] = {
     QM_UNIT(QMExpert),     QM_UNIT(QMCheckGroupBox), QM_UNIT(REEdit),
     QM_UNIT(QMSplash),     QM_UNIT(QMDataModule),    QM_UNIT(QMCodeFormat),
-    QM_UNIT(QMSwapEquation), QM_EXTRA_UNIT_ENTRY};
+    QM_UNIT(QMSwapEquation), QM_UNIT(QMEditorEnh), QM_EXTRA_UNIT_ENTRY};
 [[maybe_unused]] const TUnitEntry UnitsC5[] = {
     QM_UNIT(QMExpert),     QM_UNIT(QMCheckGroupBox), QM_UNIT(REEdit),
     QM_UNIT(QMDataModule), QM_UNIT(QMCodeFormat),    QM_UNIT(QMSplash),
-    QM_UNIT(QMSwapEquation), QM_EXTRA_UNIT_ENTRY};
+    QM_UNIT(QMSwapEquation), QM_UNIT(QMEditorEnh), QM_EXTRA_UNIT_ENTRY};
 #undef QM_UNIT
 
 // The list of this build; QM_EXPORT_UNITS needs an array, so the choice is made by reference.
