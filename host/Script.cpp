@@ -1224,7 +1224,8 @@ void TScriptRunner::StepSet(TCommand& c) {
   const String propName = target.substr(dot + 1);
   const String value = Join(c.Words, 2);
   TComponent* component =
-      SameText(name, FDialogForm->GetName()) ? FDialogForm : ScriptForms::FindComponent(FDialogForm, name);
+      SameText(name, FDialogForm->GetName()) ? FDialogForm
+                                             : ScriptForms::FindComponent(FDialogForm, name);
   if (!component) Malformed("the form has no component \"" + name + "\"");
   PPropInfo prop = TypInfo::GetPropInfo(component, propName);
   if (!prop || !prop->Writable())
