@@ -234,8 +234,10 @@ const TScriptRunner::TCommandSpec TScriptRunner::Commands[] = {
      &TScriptRunner::CmdPopup, 1, -1},
     {"window", "[N]", "open a new edit window (with N: bring EditWindow_N to the front)",
      &TScriptRunner::CmdWindow, 0, 1},
-    {"tab", "N", "click page tab N (from 0) of the edit window in front", &TScriptRunner::CmdTab,
-     1, 1},
+    {"tab", "N",
+     "click page tab N (from 0) of the edit window in front, now (two clicks with no tick "
+     "between fall within the double-click time)",
+     &TScriptRunner::CmdTab, 1, 1},
     {"breakpoint", "FILE LINE", "set a source breakpoint", &TScriptRunner::CmdBreakpoint, 2, 2},
     {"compile", "", "compile the active project (compile notifications)",
      &TScriptRunner::CmdCompile, 0, 0},
@@ -261,7 +263,8 @@ const TScriptRunner::TCommandSpec TScriptRunner::Commands[] = {
     {"answer", "OK|Cancel|Yes|No|...", "the answer to the next message box",
      &TScriptRunner::CmdAnswer, 1, 1},
     {"dialog", "CLASS ... end",
-     "how to answer the next modal form of CLASS: the lines up to \"end\" are its steps",
+     "how to answer the next modal form of CLASS: the lines up to \"end\" are its steps (a "
+     "step's NAME may name a control of a form embedded in it, such as a settings page)",
      &TScriptRunner::CmdDialog, 1, 1},
     {"print", "WHAT", "show state (see the print commands below)", &TScriptRunner::CmdPrint, 1, -1},
     {"expect", "TEXT", "fail unless the last command's output contains TEXT",
