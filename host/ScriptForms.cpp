@@ -177,7 +177,6 @@ TComponent* FindComponent(TComponent* form, const String& name) {
   return nullptr;
 }
 
-
 TCustomForm* FindForm(const String& className) {
   for (int i = 0; i < Screen->GetCustomFormCount(); ++i)
     if (SameText(Screen->GetCustomForm(i)->ClassName(), className)) return Screen->GetCustomForm(i);

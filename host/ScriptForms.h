@@ -2,12 +2,12 @@
 // `select`, and the printout of `print form` (and of the dialog step `print`).
 //
 // Controls are found by component name among the form's components, or among the components
-// those own (FindComponent below). The steps act as the user does: `check` clicks a check box (or the check box a control owns as its caption, such as a
-// check group box's), or a list view row's check box, when its state differs;
-// `select` clicks a list view row, a list box item, or a tab of a tab or page control, and picks
-// a combo box item. A row, item or tab is given by its index from 0 or by its caption (exactly).
-// Misuse (no such control, a control of another kind, a row that does not exist, a hidden or
-// disabled control) raises EScriptError with the reason.
+// those own (FindComponent below). The steps act as the user does: `check` clicks a check box
+// (or the check box a control owns as its caption, such as a check group box's), or a list view
+// row's check box, when its state differs; `select` clicks a list view row, a list box item, or a
+// tab of a tab or page control, and picks a combo box item. A row, item or tab is given by its
+// index from 0 or by its caption (exactly). Misuse (no such control, a control of another kind, a
+// row that does not exist, a hidden or disabled control) raises EScriptError with the reason.
 //
 // `print form` prints the form, then each of its controls, depth first in the parent's Controls
 // order (a page control's pages in page order), indented two blanks per level:
