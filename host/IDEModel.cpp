@@ -2,6 +2,7 @@
 
 #include "IDEDebugger.h"
 #include "IDEEditors.h"
+#include "IDEEnvDialog.h"
 #include "IDEForms.h"
 #include "IDEModules.h"
 #include "IDEProjects.h"
@@ -517,6 +518,10 @@ void TIDEModel::BuildActions() {
   }
   if (TAction* view = FindAction("ViewStandardCommand"))
     view->SetOnExecute(TNotifyEvent(this, &TIDEModel::ViewStandardExecute));
+  if (TAction* selectAll = FindAction("EditSelectAllCommand"))
+    selectAll->SetOnExecute(TNotifyEvent(this, &TIDEModel::SelectAllExecute));
+  if (TAction* options = FindAction("ToolsOptionsCommand"))
+    options->SetOnExecute(TNotifyEvent(this, &TIDEModel::EnvironmentOptionsExecute));
 }
 
 void TIDEModel::BuildMainMenu() {
@@ -802,4 +807,18 @@ void TIDEModel::ViewStandardExecute(TObject* sender) {
   FStandardToolBar->SetVisible(!FStandardToolBar->GetVisible());
   if (TAction* view = FindAction("ViewStandardCommand"))
     view->SetChecked(FStandardToolBar->GetVisible());
+}
+
+void TIDEModel::SelectAllExecute(TObject* sender) {
+  auto* component = dynamic_cast<TComponent*>(sender);
+  Print("ide: " + (component ? component->GetName() : String("?")));
+  RunCommand("EditSelectAllCommand");
+}
+
+void TIDEModel::EnvironmentOptionsExecute(TObject* sender) {
+  auto* component = dynamic_cast<TComponent*>(sender);
+  Print("ide: " + (component ? component->GetName() : String("?")));
+  std::unique_ptr<TCppEnvironmentDialog> dialog(
+      new TCppEnvironmentDialog(Application, &FServices->GetEnvironment()));
+  dialog->ShowModal();
 }

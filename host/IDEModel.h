@@ -159,6 +159,11 @@ class TIDEModel {
   void BuildPalettes();
   void IDECommand(TObject* sender);
   void ViewStandardExecute(TObject* sender);
+  // Select all in the top view, whichever action runs the handler (an add-in may give the
+  // IDE's handler to an action of its own).
+  void SelectAllExecute(TObject* sender);
+  // Shows the environment options dialog (IDEEnvDialog.h) modally.
+  void EnvironmentOptionsExecute(TObject* sender);
   // What an IDE command does besides being shown.
   void RunCommand(const String& name);
 

@@ -300,6 +300,20 @@ void TIDEModules::ClosePage(TEditWindow* window, int index) {
   FrontChanged();
 }
 
+bool TIDEModules::CloseEditWindow(TEditWindow* window) {
+  const auto at = std::find(FWindows.begin(), FWindows.end(), window);
+  if (at == FWindows.end()) return false;
+  while (window->GetPageCount() > 0) {
+    const int before = window->GetPageCount();
+    ClosePage(window, before - 1);
+    if (window->GetPageCount() == before) return false;
+  }
+  FWindows.erase(std::find(FWindows.begin(), FWindows.end(), window));
+  delete window;
+  FrontChanged();
+  return true;
+}
+
 void TIDEModules::CyclePage(TEditWindow* window, int step) {
   if (!window || window->GetPageCount() == 0) return;
   const int count = window->GetPageCount();

@@ -153,6 +153,10 @@ class TIDEModules {
   void ActivatePage(TEditWindow* window, int index);
   // Closes that page; the module closes when no other window shows it.
   void ClosePage(TEditWindow* window, int index);
+  // Closes the edit window: each of its pages as ClosePage does (a module shown nowhere else
+  // closes), then the window itself is freed. False, with the window kept, when a module's
+  // closing was cancelled.
+  bool CloseEditWindow(TEditWindow* window);
   // Moves the page in front of that window by one, wrapping around.
   void CyclePage(TEditWindow* window, int step);
 

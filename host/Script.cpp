@@ -242,8 +242,10 @@ const TScriptRunner::TCommandSpec TScriptRunner::Commands[] = {
      &TScriptRunner::CmdPick, 0, -1},
     {"window", "[N]", "open a new edit window (with N: bring EditWindow_N to the front)",
      &TScriptRunner::CmdWindow, 0, 1},
-    {"tab", "N", "click page tab N (from 0) of the edit window in front", &TScriptRunner::CmdTab,
-     1, 1},
+    {"tab", "N",
+     "click page tab N (from 0) of the edit window in front, now (two clicks with no tick "
+     "between fall within the double-click time)",
+     &TScriptRunner::CmdTab, 1, 1},
     {"breakpoint", "FILE LINE", "set a source breakpoint", &TScriptRunner::CmdBreakpoint, 2, 2},
     {"compile", "", "compile the active project (compile notifications)",
      &TScriptRunner::CmdCompile, 0, 0},
@@ -273,7 +275,8 @@ const TScriptRunner::TCommandSpec TScriptRunner::Commands[] = {
      "Cancel",
      &TScriptRunner::CmdFileDialog, 1, 1},
     {"dialog", "CLASS ... end",
-     "how to answer the next modal form of CLASS: the lines up to \"end\" are its steps",
+     "how to answer the next modal form of CLASS: the lines up to \"end\" are its steps (a "
+     "step's NAME may name a control of a form embedded in it, such as a settings page)",
      &TScriptRunner::CmdDialog, 1, 1},
     {"on", "CLASS STEP ...",
      "run one dialog step (click, set, type, select, check, popup, print, ...) on the shown "
@@ -834,6 +837,9 @@ void TScriptRunner::CmdTab(TCommand& c) {
   const TRect r = tabs->TabRect(index);
   if (r.Right <= r.Left) throw EInvalidOperation("The edit window has no tab " + c.Arg(0));
   const LPARAM at = MakeLParam((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  // A click happens now: its messages carry the clock's reading as their time (two clicks
+  // without a tick between them fall within the double-click time).
+  Windows::SetMessageTime(Windows::GetTickCount());
   tabs->Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
   tabs->Perform(WM_LBUTTONUP, 0, at);
 }

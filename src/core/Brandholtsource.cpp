@@ -14,6 +14,7 @@
 #include "experts/PropCorrection/QMCorProp.h"
 #include "experts/RCCompile/QMRCCompile.h"
 #include "experts/RunNoDebug/QMRunNoDebug.h"
+#include "enhancements/EditorEnh/QMEditorEnh.h"
 #include "experts/CodeFormat/QMCodeFormat.h"
 #include "experts/Prefix/QMPrefix.h"
 #include "experts/SwapEquation/QMSwapEquation.h"
@@ -67,6 +68,7 @@ namespace {
     QM_UNIT(QMSwapEquation),
     QM_UNIT(QMRCCompile),
     QM_UNIT(QMInspEnh),
+    QM_UNIT(QMEditorEnh),
     QM_UNIT(QMFormEnh),
     QM_UNIT(QMMisc),
     QM_UNIT(QMMainEnh),
@@ -85,6 +87,7 @@ namespace {
     QM_UNIT(QMSwapEquation),
     QM_UNIT(QMRCCompile),
     QM_UNIT(QMInspEnh),
+    QM_UNIT(QMEditorEnh),
     QM_UNIT(QMFormEnh),
     QM_UNIT(QMMisc),
     QM_UNIT(QMMainEnh),

@@ -1,0 +1,330 @@
+// Persistent bookmarks: an entry's text form, the desktop file's "Bookmarks" section, and the
+// enhancement collecting bookmarks when files close (and the desktop is saved), writing and
+// reading them with the project desktop and recording them when files open.
+#include "enhancements/EditorEnh/QMEditorEnh.h"
+
+#include "IDEProjects.h"
+#include "IDEServices.h"
+#include "TestSupport.h"
+#include "rtl/IniFiles.h"
+#include "rtl/SysUtils.h"
+#include "src/enhancements/EditorEnhFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace QMEditorEnh;
+
+namespace {
+
+TEST(QMBookmarkObj, TheTextFormReadsBack) {
+  struct TCase {
+    const char* Text;
+    const char* FileName;
+    int BookID, CharIndex, Line;
+  };
+  constexpr TCase Cases[] = {
+      {"\"/src/Unit1.cpp\", 3, 0, 120", "/src/Unit1.cpp", 3, 0, 120},
+      {"\"/My Src/a, b.cpp\", 19, 4, 7", "/My Src/a, b.cpp", 19, 4, 7},
+      {"/src/u.cpp,1,2,3", "/src/u.cpp", 1, 2, 3},
+      {"\"/src/u.cpp\" 1 2 3 extra", "/src/u.cpp", 1, 2, 3},
+      {"\"/a\"\"b.cpp\", 0, -1, 2", "/a\"b.cpp", 0, -1, 2},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Text);
+    TBookmarkObj entry;
+    entry.SetText(c.Text);
+    EXPECT_EQ(entry.GetFileName(), c.FileName);
+    EXPECT_EQ(entry.GetBookID(), c.BookID);
+    EXPECT_EQ(entry.GetCharIndex(), c.CharIndex);
+    EXPECT_EQ(entry.GetLine(), c.Line);
+    TBookmarkObj again;
+    again.SetText(entry.GetText());
+    EXPECT_EQ(again.GetText(), entry.GetText());
+    EXPECT_EQ(again.GetFileName(), c.FileName);
+  }
+  TBookmarkObj entry;
+  entry.SetFileName("/src/Unit1.cpp");
+  entry.SetBookID(3);
+  entry.SetLine(120);
+  EXPECT_EQ(entry.GetText(), "\"/src/Unit1.cpp\", 3, 0, 120");
+}
+
+TEST(QMBookmarkObj, AMalformedTextRaisesAndChangesNothing) {
+  struct TCase {
+    const char* Text;
+    bool IndexError;
+  };
+  constexpr TCase Cases[] = {
+      {"\"/src/u.cpp\", 1, 2", true},
+      {"", true},
+      {"\"/src/u.cpp\", x, 2, 3", false},
+      {"\"/src/u.cpp\", 1, 2, 3.5", false},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Text);
+    TBookmarkObj entry;
+    entry.SetText("\"/kept.cpp\", 1, 2, 3");
+    if (c.IndexError)
+      EXPECT_NE(MessageOf<EStringListError>([&] { entry.SetText(c.Text); }), "");
+    else
+      EXPECT_NE(MessageOf<EConvertError>([&] { entry.SetText(c.Text); }), "");
+    EXPECT_EQ(entry.GetText(), "\"/kept.cpp\", 1, 2, 3");
+  }
+}
+
+// The section's reader: the entries read, and the failure met (after the entries before it).
+TEST(QMBookmarkSection, ReadBookmarks) {
+  struct TCase {
+    const char* Name;
+    const char* Desktop;
+    int Entries;
+    const char* Error;
+  };
+  constexpr TCase Cases[] = {
+      {"no section", "[Modules]\nCount=0\n", 0, ""},
+      {"count absent", "[Bookmarks]\nBookmark0=\"/a.cpp\", 1, 0, 1\n", 0, ""},
+      {"count 0", "[Bookmarks]\nCount=0\n", 0, ""},
+      {"two",
+       "[Bookmarks]\nCount=2\nBookmark0=\"/a.cpp\", 1, 0, 1\nBookmark1=\"/b.cpp\", 2, 3, 4\n", 2,
+       ""},
+      {"a key missing", "[Bookmarks]\nCount=2\nBookmark0=\"/a.cpp\", 1, 0, 1\n", 1,
+       "No Bookmark record exists"},
+      {"a blank key", "[Bookmarks]\nCount=1\nBookmark0=   \n", 0, "No Bookmark record exists"},
+      {"a bad number",
+       "[Bookmarks]\nCount=2\nBookmark0=\"/a.cpp\", 1, 0, 1\nBookmark1=\"/b\", z, 0, 1\n", 1,
+       "'z' is not a valid integer value"},
+      {"negative count", "[Bookmarks]\nCount=-5\n", 0, ""},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TMemIniFile ini("");
+    TStringList lines;
+    lines.SetText(c.Desktop);
+    ini.SetStrings(&lines);
+    TObjectList list(true);
+    EXPECT_EQ(MessageOf([&] { ReadBookmarks(&ini, &list); }), c.Error);
+    EXPECT_EQ(list.GetCount(), c.Entries);
+  }
+}
+
+TEST(QMBookmarkSection, WriteBookmarksWritesNothingForAnEmptyList) {
+  TMemIniFile ini("");
+  TObjectList list(true);
+  WriteBookmarks(&ini, &list);
+  EXPECT_FALSE(ini.SectionExists(BookmarkSection));
+  auto* entry = new TBookmarkObj;
+  entry->SetText("\"/a.cpp\", 4, 2, 9");
+  list.Add(entry);
+  WriteBookmarks(&ini, &list);
+  EXPECT_EQ(ini.ReadString(BookmarkSection, "Count", ""), "1");
+  EXPECT_EQ(ini.ReadString(BookmarkSection, "Bookmark0", ""), "\"/a.cpp\", 4, 2, 9");
+}
+
+// ---------------------------------------------------------------------------------------------
+class QMBookmarks : public EditorEnhFixture {
+ protected:
+  void SetUp() override {
+    EditorEnhFixture::SetUp();
+    Start({{RegPersistBookmark, true}});
+  }
+  String Desktop() const { return Folder / "Project1.dsk"; }
+  void Notify(TOTAFileNotification code, const String& file) {
+    IDE().GetModules().NotifyFile(code, file);
+  }
+  THostEditView* ViewOf(const String& path) const {
+    THostModule* module = IDE().GetModules().FindModule(path);
+    THostSourceEditor* editor = module ? module->FindSourceEditor(path) : nullptr;
+    return editor && editor->GetEditViewCount() > 0
+               ? dynamic_cast<THostEditView*>(editor->GetEditView(0).get())
+               : nullptr;
+  }
+  void Mark(const String& path, int n, int line, int col) {
+    THostEditView* view = ViewOf(path);
+    view->SetCursorPos({static_cast<std::int16_t>(col), line});
+    view->BookmarkRecord(n);
+  }
+  void Close(const String& path) {
+    IDE().GetModules().CloseModule(IDE().GetModules().FindModule(path));
+  }
+  std::vector<String> Entries() const {
+    std::vector<String> texts;
+    for (int i = 0; i < BookmarkList->GetCount(); ++i)
+      texts.push_back(static_cast<TBookmarkObj*>(BookmarkList->GetItem(i))->GetText());
+    return texts;
+  }
+  static String Entry(const String& file, int n, int index, int line) {
+    return "\"" + file + "\", " + SysUtils::IntToStr(n) + ", " + SysUtils::IntToStr(index) + ", " +
+           SysUtils::IntToStr(line);
+  }
+  static constexpr const char* Text = "line one\r\nline two\r\nline three\r\nline four\r\n";
+};
+
+// The road of a bookmark: set, collected at the file's closing, written with the desktop, read
+// back, and recorded at the same place when the file opens again; the caret stays where it was.
+TEST_F(QMBookmarks, CollectedSavedLoadedAndRecordedAgain) {
+  const String unit = Folder / "Unit1.cpp";
+  Open("Unit1.cpp", Text);
+  Mark(unit, 2, 3, 5);
+  Mark(unit, 7, 1, 1);
+  Mark(unit, 15, 4, 2);
+  Close(unit);
+  EXPECT_EQ(Entries(), (std::vector<String>{Entry(unit, 2, 4, 3), Entry(unit, 7, 0, 1),
+                                            Entry(unit, 15, 1, 4)}));
+  Notify(ofnProjectDesktopSave, Desktop());
+  EXPECT_EQ(BookmarkState, TBookmarkState::bsSaved);
+  {
+    TIniFile ini(Desktop());
+    EXPECT_EQ(ini.ReadString("Bookmarks", "Count", ""), "3");
+    EXPECT_EQ(ini.ReadString("Bookmarks", "Bookmark1", ""), Entry(unit, 7, 0, 1));
+  }
+  BookmarkList->Clear();
+  Notify(ofnProjectDesktopLoad, Desktop());
+  EXPECT_EQ(BookmarkState, TBookmarkState::bsLoaded);
+  EXPECT_EQ(Entries().size(), 3u);
+  Open("Unit1.cpp", Text);
+  THostEditView* view = ViewOf(unit);
+  EXPECT_EQ(view->GetCursorPos().Line, 1);
+  EXPECT_EQ(view->GetCursorPos().Col, 1);
+  const TOTACharPos two = view->GetBookmarkPos(2);
+  EXPECT_EQ(two.Line, 3);
+  EXPECT_EQ(two.CharIndex, 4);
+  EXPECT_EQ(view->GetBookmarkPos(7).Line, 1);
+  EXPECT_EQ(view->GetBookmarkPos(15).Line, 4);
+  EXPECT_EQ(view->GetBookmarkPos(15).CharIndex, 1);
+  EXPECT_EQ(view->GetBookmarkPos(3).Line, 0);
+}
+
+// The desktop is saved while files are still open (the IDE closes them afterwards): their
+// bookmarks as they stand are written, not those of their last closing.
+TEST_F(QMBookmarks, TheDesktopSaveCollectsTheFilesStillOpen) {
+  const String unit = Folder / "Unit1.cpp";
+  Open("Unit1.cpp", Text);
+  Mark(unit, 1, 2, 1);
+  Close(unit);
+  Open("Unit1.cpp", Text);
+  Mark(unit, 1, 4, 3);
+  Mark(unit, 5, 1, 1);
+  Notify(ofnProjectDesktopSave, Desktop());
+  TIniFile ini(Desktop());
+  EXPECT_EQ(ini.ReadString("Bookmarks", "Count", ""), "2");
+  EXPECT_EQ(ini.ReadString("Bookmarks", "Bookmark0", ""), Entry(unit, 1, 2, 4));
+  EXPECT_EQ(ini.ReadString("Bookmarks", "Bookmark1", ""), Entry(unit, 5, 0, 1));
+}
+
+TEST_F(QMBookmarks, AnEmptyListLeavesAnEarlierSection) {
+  Folder.File("Project1.dsk", "[Bookmarks]\r\nCount=1\r\nBookmark0=\"/x/A.cpp\", 4, 0, 2\r\n");
+  Notify(ofnProjectDesktopSave, Desktop());
+  Notify(ofnProjectDesktopLoad, Desktop());
+  EXPECT_EQ(Entries(), std::vector<String>{Entry("/x/A.cpp", 4, 0, 2)});
+}
+
+// Entries are matched by the bare file name: two open files of one name share them.
+TEST_F(QMBookmarks, FilesOfOneNameInTwoFoldersShareTheirEntries) {
+  Folder.File("Project1.dsk",
+              "[Bookmarks]\r\nCount=1\r\nBookmark0=\"/old/Unit1.cpp\", 6, 0, 2\r\n");
+  Notify(ofnProjectDesktopLoad, Desktop());
+  Open("a/Unit1.cpp", Text);
+  Open("b/Unit1.cpp", Text);
+  EXPECT_EQ(ViewOf(Folder / "a/Unit1.cpp")->GetBookmarkPos(6).Line, 2);
+  EXPECT_EQ(ViewOf(Folder / "b/Unit1.cpp")->GetBookmarkPos(6).Line, 2);
+  Mark(Folder / "b/Unit1.cpp", 8, 3, 1);
+  Close(Folder / "b/Unit1.cpp");
+  EXPECT_EQ(Entries(), (std::vector<String>{Entry(Folder / "b/Unit1.cpp", 6, 0, 2),
+                                            Entry(Folder / "b/Unit1.cpp", 8, 0, 3)}));
+}
+
+// Recording: the entry nearest the start wins for one number; numbers the editor does not have
+// are not handed to it; a second view records nothing; nothing is recorded while loading.
+TEST_F(QMBookmarks, WhatIsRecorded) {
+  Folder.File("Project1.dsk",
+              "[Bookmarks]\r\nCount=4\r\n"
+              "Bookmark0=\"/p/Unit1.cpp\", 3, 0, 2\r\n"
+              "Bookmark1=\"/p/Unit1.cpp\", 3, 0, 4\r\n"
+              "Bookmark2=\"/p/Unit1.cpp\", 20, 0, 1\r\n"
+              "Bookmark3=\"/p/Unit1.cpp\", -1, 0, 1\r\n");
+  Notify(ofnProjectDesktopLoad, Desktop());
+  Open("Unit1.cpp", Text);
+  THostEditView* view = ViewOf(Folder / "Unit1.cpp");
+  EXPECT_EQ(view->GetBookmarkPos(3).Line, 2);
+  view->BookmarkRecord(3);  // at the caret, line 1
+  IDE().GetModules().NewEditWindow();
+  ASSERT_EQ(IDE()
+                .GetModules()
+                .FindModule(Folder / "Unit1.cpp")
+                ->FindSourceEditor(Folder / "Unit1.cpp")
+                ->GetEditViewCount(),
+            2);
+  EXPECT_EQ(view->GetBookmarkPos(3).Line, 1);
+  EXPECT_EQ(Entries().size(), 4u);
+}
+
+// A failed load keeps the entries read before the failure, records nothing and stays in the
+// loading state, so a file opened afterwards records nothing through its new view either.
+TEST_F(QMBookmarks, AFailedLoadStaysLoading) {
+  Open("Unit1.cpp", Text);
+  Folder.File("Project1.dsk", "[Bookmarks]\r\nCount=2\r\nBookmark0=\"/p/Unit1.cpp\", 1, 0, 3\r\n");
+  bool cancel = false;
+  EXPECT_EQ(MessageOf([&] { Enh->FileNotification(ofnProjectDesktopLoad, Desktop(), cancel); }),
+            "No Bookmark record exists");
+  EXPECT_EQ(BookmarkState, TBookmarkState::bsLoading);
+  EXPECT_EQ(Entries().size(), 1u);
+  EXPECT_EQ(ViewOf(Folder / "Unit1.cpp")->GetBookmarkPos(1).Line, 0);
+}
+
+// With persistent bookmarks off the notifiers come and go all the same, and desktops are
+// neither read nor written.
+TEST_F(QMBookmarks, OffTheNotifiersStillComeAndGo) {
+  Experts.reset();
+  Start({{RegPersistBookmark, false}});
+  Folder.File("Project1.dsk", "[Bookmarks]\r\nCount=1\r\nBookmark0=\"/p/Unit1.cpp\", 1, 0, 3\r\n");
+  Notify(ofnProjectDesktopLoad, Desktop());
+  EXPECT_EQ(BookmarkList->GetCount(), 0);
+  EXPECT_EQ(BookmarkState, TBookmarkState::bsNone);
+  Open("Unit1.cpp", Text);
+  EXPECT_EQ(EditorNotifierList->GetCount(), 1);
+  EXPECT_EQ(ModuleNotifierList->GetCount(), 1);
+  Mark(Folder / "Unit1.cpp", 4, 2, 1);
+  Close(Folder / "Unit1.cpp");
+  EXPECT_EQ(EditorNotifierList->GetCount(), 0);
+  EXPECT_EQ(ModuleNotifierList->GetCount(), 0);
+  EXPECT_EQ(BookmarkList->GetCount(), 0);
+  const String before = ReadWholeFile(Desktop());
+  Notify(ofnProjectDesktopSave, Desktop());
+  EXPECT_EQ(ReadWholeFile(Desktop()), before);
+}
+
+// A renamed file keeps its notifier lines under the new name, and they go at its closing; the
+// entries collected before keep the old name.
+TEST_F(QMBookmarks, ARenamedFileKeepsItsNotifiers) {
+  const String unit = Folder / "Unit1.cpp";
+  THostModule* module = Open("Unit1.cpp", Text);
+  Mark(unit, 1, 2, 1);
+  Enh->UpdateBookmark(unit);
+  module->SetFileName(Folder / "Renamed.cpp");
+  EXPECT_EQ(EditorNotifierList->Get(0), Folder / "Renamed.cpp");
+  EXPECT_EQ(ModuleNotifierList->Get(0), Folder / "Renamed.cpp");
+  EXPECT_EQ(Entries(), std::vector<String>{Entry(unit, 1, 0, 2)});
+  Close(Folder / "Renamed.cpp");
+  EXPECT_EQ(EditorNotifierList->GetCount(), 0);
+  EXPECT_EQ(ModuleNotifierList->GetCount(), 0);
+}
+
+// The whole road through the IDE's own desktop handling: the project's closing saves the
+// desktop before its files close, its opening loads it.
+TEST_F(QMBookmarks, ThroughTheIDEsProjectDesktop) {
+  Services().GetEnvironment().SetOptionValue("AutoSaveDesktop", Variant(String("-1")));
+  Folder.File("Unit1.cpp", Text);
+  THostProject::WriteProjectFile(Folder / "Project1.bpr", {"Unit1.cpp"}, {});
+  IDE().GetModules().OpenFile(Folder / "Project1.bpr");
+  Open("Unit1.cpp", Text);
+  Mark(Folder / "Unit1.cpp", 9, 3, 2);
+  IDE().GetModules().CloseAll();
+  EXPECT_EQ(ModuleCount(), 0);
+  BookmarkList->Clear();
+  IDE().GetModules().OpenFile(Folder / "Project1.bpr");
+  IDE().GetModules().OpenFile(Folder / "Unit1.cpp");
+  EXPECT_EQ(ViewOf(Folder / "Unit1.cpp")->GetBookmarkPos(9).Line, 3);
+  EXPECT_EQ(ViewOf(Folder / "Unit1.cpp")->GetBookmarkPos(9).CharIndex, 1);
+}
+
+}  // namespace
