@@ -8,6 +8,7 @@
 #include "core/QMSplash.h"
 #include "core/REEdit.h"
 #include "experts/CodeFormat/QMCodeFormat.h"
+#include "experts/Favorites/QMFavorites.h"
 #include "experts/SwapEquation/QMSwapEquation.h"
 #include "ideaccess/QMOTALib.h"
 #include "ota/ToolsAPI.h"
@@ -46,12 +47,12 @@ namespace {
   { #Unit, &Unit::Initialize, &Unit::Finalize }
 [[maybe_unused]] const TUnitEntry UnitsC6[] = {
     QM_UNIT(QMExpert),     QM_UNIT(QMCheckGroupBox), QM_UNIT(REEdit),
-    QM_UNIT(QMSplash),     QM_UNIT(QMDataModule),    QM_UNIT(QMCodeFormat),
-    QM_UNIT(QMSwapEquation), QM_EXTRA_UNIT_ENTRY};
+    QM_UNIT(QMSplash),     QM_UNIT(QMDataModule),    QM_UNIT(QMFavorites),
+    QM_UNIT(QMCodeFormat), QM_UNIT(QMSwapEquation),  QM_EXTRA_UNIT_ENTRY};
 [[maybe_unused]] const TUnitEntry UnitsC5[] = {
     QM_UNIT(QMExpert),     QM_UNIT(QMCheckGroupBox), QM_UNIT(REEdit),
-    QM_UNIT(QMDataModule), QM_UNIT(QMCodeFormat),    QM_UNIT(QMSplash),
-    QM_UNIT(QMSwapEquation), QM_EXTRA_UNIT_ENTRY};
+    QM_UNIT(QMDataModule), QM_UNIT(QMFavorites),     QM_UNIT(QMCodeFormat),
+    QM_UNIT(QMSplash),     QM_UNIT(QMSwapEquation),  QM_EXTRA_UNIT_ENTRY};
 #undef QM_UNIT
 
 // The list of this build; QM_EXPORT_UNITS needs an array, so the choice is made by reference.
