@@ -19,6 +19,7 @@
 #include "vcl/ActnList.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Controls.h"
+#include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 #include "win/ShellService.h"
@@ -260,6 +261,13 @@ const TScriptRunner::TCommandSpec TScriptRunner::Commands[] = {
     {"idle", "", "run one idle pass (OnIdle, action updates)", &TScriptRunner::CmdIdle, 0, 0},
     {"answer", "OK|Cancel|Yes|No|...", "the answer to the next message box",
      &TScriptRunner::CmdAnswer, 1, 1},
+    {"input", "OK TEXT|Cancel",
+     "the answer to the next input box: OK with TEXT (may be empty: input OK ''), or Cancel",
+     &TScriptRunner::CmdInput, 1, -1},
+    {"files", "OK PATH...|Cancel",
+     "the answer to the next file dialog: OK with those files (relative: in the home folder), "
+     "or Cancel",
+     &TScriptRunner::CmdFiles, 1, -1},
     {"dialog", "CLASS ... end",
      "how to answer the next modal form of CLASS: the lines up to \"end\" are its steps",
      &TScriptRunner::CmdDialog, 1, 1},
@@ -316,6 +324,13 @@ const TScriptRunner::TCommandSpec TScriptRunner::DialogCommands[] = {
     {"type", "NAME TEXT",
      "type TEXT into the form's control NAME as the user does (escapes as for type; \\n: Enter)",
      &TScriptRunner::StepType, 2, -1},
+    {"edit", "NAME TEXT",
+     "end the in-place edit of the tree NAME (started by F2 or a command) with TEXT and Enter",
+     &TScriptRunner::StepEdit, 1, -1},
+    {"drag", "NAME FROM TO",
+     "press the mouse on node FROM of the tree NAME, move it onto node TO and release it there "
+     "(nodes by caption path A|B or index)",
+     &TScriptRunner::StepDrag, 3, 3},
     {"print", "", "show the form as print form does", &TScriptRunner::StepPrint, 0, 0},
     {"expect", "TEXT", "fail unless the last output contains TEXT", &TScriptRunner::CmdExpect, 1,
      -1},
@@ -334,7 +349,11 @@ constexpr const char* OutputHelp[] = {
     "print form      form <class> \"<caption>\" visible|hidden, then one control per line,",
     "                indented by depth: <name> <class> [\"<caption>\"] enabled|disabled",
     "                visible|hidden [checked|unchecked] [text=..] [hotkey=..] [page=..] [tab=..],",
-    "                and a list's rows: row <index> [[x]|[ ]] \"<caption>\" | ... [selected]",
+    "                and a list's rows: row <index> [[x]|[ ]] \"<caption>\" | ... [selected],",
+    "                and a tree's nodes, indented by level: node \"<text>\" image=<index>",
+    "                [expanded] [selected]",
+    "input boxes     input \"<caption>\": <prompt> -> OK \"<text>\"|Cancel",
+    "file dialogs    open|save dialog \"<title>\" in <folder>: OK <files>|Cancel",
     "message boxes   message box \"<caption>\" [<buttons>]: <text>, then answered <button>",
     "modal forms     modal <class> \"<caption>\" when a dialog block takes the form",
     "IDE commands    ide: <name of the action or menu item>",
@@ -387,11 +406,20 @@ TScriptRunner::TScriptRunner(TIDEModel& ide, TAddinLoader& loader, String addinF
     return AnswerMessageBox(request);
   };
   QMHostHooks::Hooks().ModalStep = [this](TCustomForm* form) { return ModalStep(form); };
+  QMHostHooks::Hooks().InputQuery = [this](const String& caption, const String& prompt,
+                                           String& value, bool& answered) {
+    return AnswerInput(caption, prompt, value, answered);
+  };
+  QMHostHooks::Hooks().FileDialog = [this](TOpenDialog* dialog, bool& answered) {
+    return AnswerFileDialog(dialog, answered);
+  };
 }
 
 TScriptRunner::~TScriptRunner() {
   QMHostHooks::Hooks().MessageBox = nullptr;
   QMHostHooks::Hooks().ModalStep = nullptr;
+  QMHostHooks::Hooks().InputQuery = nullptr;
+  QMHostHooks::Hooks().FileDialog = nullptr;
   FIDE.SetOutput(nullptr);
 }
 
@@ -899,6 +927,82 @@ void TScriptRunner::CmdAnswer(TCommand& c) {
             "NoToAll, YesToAll)");
 }
 
+namespace {
+// `OK ...` or `Cancel` as an answer of its own kind (EScriptError otherwise).
+bool OKOrCancel(const String& word) {
+  if (SameText(word, "OK")) return true;
+  if (SameText(word, "Cancel")) return false;
+  throw EScriptError("\"" + word + "\" is neither OK nor Cancel");
+}
+}  // namespace
+
+void TScriptRunner::CmdInput(TCommand& c) {
+  TTextAnswer answer;
+  try {
+    answer.OK = OKOrCancel(c.Arg(0));
+  } catch (EScriptError& e) {
+    Malformed(e.Message());
+  }
+  if (answer.OK) answer.Texts.push_back(Join(c.Words, c.First + 1));
+  FInputs.push_back(std::move(answer));
+}
+
+void TScriptRunner::CmdFiles(TCommand& c) {
+  TTextAnswer answer;
+  try {
+    answer.OK = OKOrCancel(c.Arg(0));
+  } catch (EScriptError& e) {
+    Malformed(e.Message());
+  }
+  if (answer.OK)
+    for (std::size_t i = c.First + 1; i < c.Words.size(); ++i)
+      answer.Texts.push_back(ResolvePath(c.Words[i]));
+  FFileAnswers.push_back(std::move(answer));
+}
+
+bool TScriptRunner::AnswerInput(const String& caption, const String& prompt, String& value,
+                                bool& answered) {
+  if (FInputs.empty()) {
+    answered = false;
+    return false;
+  }
+  TTextAnswer answer = std::move(FInputs.front());
+  FInputs.pop_front();
+  answered = true;
+  if (!answer.OK) {
+    Emit("input " + Quoted(caption) + ": " + prompt + " -> Cancel");
+    return false;
+  }
+  value = answer.Texts.empty() ? String() : answer.Texts.front();
+  Emit("input " + Quoted(caption) + ": " + prompt + " -> OK " + Quoted(value));
+  return true;
+}
+
+bool TScriptRunner::AnswerFileDialog(TOpenDialog* dialog, bool& answered) {
+  if (FFileAnswers.empty()) {
+    answered = false;
+    return false;
+  }
+  TTextAnswer answer = std::move(FFileAnswers.front());
+  FFileAnswers.pop_front();
+  answered = true;
+  String line = String(dialog->IsSaveDialog() ? "save dialog " : "open dialog ") +
+                Quoted(dialog->GetTitle()) + " in " + Home(dialog->GetInitialDir()) + ": ";
+  if (!answer.OK) {
+    Emit(line + "Cancel");
+    return false;
+  }
+  line += "OK";
+  dialog->GetFiles()->Clear();
+  for (const String& file : answer.Texts) {
+    dialog->GetFiles()->Add(file);
+    line += " " + Home(file);
+  }
+  if (!answer.Texts.empty()) dialog->SetFileName(answer.Texts.front());
+  Emit(line);
+  return true;
+}
+
 void TScriptRunner::CmdDialog(TCommand& c) {
   auto dialog = std::make_unique<TDialogScript>();
   dialog->ClassName = c.Arg(0);
@@ -1281,6 +1385,22 @@ void TScriptRunner::StepPrint(TCommand&) {
   for (const String& line : ScriptForms::Describe(FDialogForm)) Emit(line);
   FLastOutput = FCurrentOutput;
   FCurrentOutput = before + FCurrentOutput;
+}
+
+void TScriptRunner::StepEdit(TCommand& c) {
+  try {
+    ScriptForms::EndEdit(FDialogForm, c.Arg(0), Join(c.Words, c.First + 1));
+  } catch (EScriptError& e) {
+    Malformed(e.Message());
+  }
+}
+
+void TScriptRunner::StepDrag(TCommand& c) {
+  try {
+    ScriptForms::Drag(FDialogForm, c.Arg(0), c.Arg(1), c.Arg(2));
+  } catch (EScriptError& e) {
+    Malformed(e.Message());
+  }
 }
 
 void TScriptRunner::StepCheck(TCommand& c) {

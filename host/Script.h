@@ -59,6 +59,7 @@ class TAddinLoader;
 class TCustomForm;
 class TMenuItem;
 class TIDEModel;
+class TOpenDialog;
 
 QM_EXCEPTION(EScriptError, Exception)
 
@@ -136,6 +137,8 @@ class TScriptRunner {
   void CmdTick(TCommand& c);
   void CmdIdle(TCommand& c);
   void CmdAnswer(TCommand& c);
+  void CmdInput(TCommand& c);
+  void CmdFiles(TCommand& c);
   void CmdDialog(TCommand& c);
   void CmdPrint(TCommand& c);
   void CmdExpect(TCommand& c);
@@ -164,8 +167,12 @@ class TScriptRunner {
   void StepSelect(TCommand& c);
   void StepType(TCommand& c);
   void StepPrint(TCommand& c);
+  void StepEdit(TCommand& c);
+  void StepDrag(TCommand& c);
 
   int AnswerMessageBox(const QMHostHooks::TMessageBoxRequest& request);
+  bool AnswerInput(const String& caption, const String& prompt, String& value, bool& answered);
+  bool AnswerFileDialog(TOpenDialog* dialog, bool& answered);
   bool ModalStep(TCustomForm* form);
   void EndDialogs();
 
@@ -179,6 +186,14 @@ class TScriptRunner {
   String FLastOutput;
   bool FQuit = false;
   std::deque<int> FAnswers;
+  // The answers to the next input boxes and file dialogs: OK with a text (the chosen files), or
+  // Cancel.
+  struct TTextAnswer {
+    bool OK = false;
+    std::vector<String> Texts;
+  };
+  std::deque<TTextAnswer> FInputs;
+  std::deque<TTextAnswer> FFileAnswers;
   std::deque<std::unique_ptr<TDialogScript>> FDialogs;
   TCustomForm* FDialogForm = nullptr;  // the form of the dialog step running, if any
   // A failure met inside a modal loop, raised once the command that started the loop returns.
