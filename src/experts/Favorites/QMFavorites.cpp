@@ -203,7 +203,11 @@ void TQMFavorExpert::PrepareItem(TMenuItem* item) {
   configItem->SetOnClick(TNotifyEvent(this, &TQMFavorExpert::ConfigFavorites));
 
   QMUILib::AddSepeartorToMenu(item, QMFavorites::SeparatorName);
-  QMFavorites::FavoritesTable()->Open();
+  TTinyTable* table = QMFavorites::FavoritesTable();
+  table->Open();
+  // The layout leaves the table filtered; said again here, since a walk without its filter would
+  // list every row on every level.
+  table->SetFiltered(true);
   item->SetSubMenuImages(QMDataModule::dmQM->imlFavorites);
   BuildMenuTree(item, QMFavorites::RootID);
 }
