@@ -9,6 +9,7 @@
 #include "rtl/IniFiles.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
+#include "win/Windows.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -776,4 +777,94 @@ std::vector<unsigned char> IDEProjects::MakeVersionBlock(int major, int minor, i
   w.End(varInfo);
   w.End(root);
   return std::move(w.Bytes);
+}
+
+namespace {
+// One node of a version block: its header, key and where its value and children lie, all inside
+// the bytes the walk was given.
+struct TVersionNode {
+  std::size_t Start = 0;
+  std::size_t End = 0;       // Start + wLength, clipped to the parent
+  std::size_t Value = 0;     // the value's first byte
+  std::size_t Children = 0;  // the first child's offset (after the value, aligned)
+  unsigned ValueLength = 0;
+  unsigned Type = 0;
+  std::u16string Key;
+};
+
+class TVersionWalker {
+ public:
+  explicit TVersionWalker(const unsigned char* bytes) : FBytes(bytes) {}
+
+  unsigned U16(std::size_t at) const {
+    return static_cast<unsigned>(FBytes[at]) | (static_cast<unsigned>(FBytes[at + 1]) << 8);
+  }
+  // The node at `at` inside [at, limit); false when not even its header and key fit.
+  bool Node(std::size_t at, std::size_t limit, TVersionNode& node) const {
+    if (at + 6 > limit) return false;
+    const std::size_t length = U16(at);
+    if (length < 6 || at + length > limit) return false;
+    node.Start = at;
+    node.End = at + length;
+    node.ValueLength = U16(at + 2);
+    node.Type = U16(at + 4);
+    node.Key.clear();
+    std::size_t p = at + 6;
+    for (;; p += 2) {
+      if (p + 2 > node.End) return false;
+      const unsigned unit = U16(p);
+      if (unit == 0) break;
+      node.Key.push_back(static_cast<char16_t>(unit));
+    }
+    node.Value = Align(p + 2);
+    const std::size_t valueBytes = node.Type == 1 ? node.ValueLength * 2u : node.ValueLength;
+    node.Children = std::min(Align(node.Value + valueBytes), node.End);
+    return true;
+  }
+  // The node's text value up to its zero unit (or its end); false when it is not well-formed.
+  bool Text(const TVersionNode& node, String& out) const {
+    std::u16string units;
+    for (std::size_t p = node.Value; p + 2 <= node.End; p += 2) {
+      const unsigned unit = U16(p);
+      if (unit == 0) break;
+      units.push_back(static_cast<char16_t>(unit));
+    }
+    return Windows::TryUtf16ToUtf8(units, out);
+  }
+  // Calls `f` for each child of the node, in order.
+  template <class F>
+  void Children(const TVersionNode& parent, F f) const {
+    std::size_t at = parent.Children;
+    TVersionNode child;
+    while (at < parent.End && Node(at, parent.End, child)) {
+      f(child);
+      at = Align(child.End);
+    }
+  }
+  static std::size_t Align(std::size_t at) { return (at + 3) & ~static_cast<std::size_t>(3); }
+
+ private:
+  const unsigned char* FBytes;
+};
+}  // namespace
+
+std::vector<std::pair<String, String>> IDEProjects::ReadVersionKeys(const void* block,
+                                                                    std::size_t size) {
+  std::vector<std::pair<String, String>> keys;
+  if (!block) return keys;
+  const TVersionWalker walker(static_cast<const unsigned char*>(block));
+  TVersionNode root;
+  if (!walker.Node(0, size, root) || root.Key != u"VS_VERSION_INFO") return keys;
+  walker.Children(root, [&](const TVersionNode& info) {
+    if (info.Key != u"StringFileInfo") return;
+    walker.Children(info, [&](const TVersionNode& table) {
+      walker.Children(table, [&](const TVersionNode& entry) {
+        String name;
+        String value;
+        if (Windows::TryUtf16ToUtf8(entry.Key, name) && walker.Text(entry, value))
+          keys.emplace_back(name, value);
+      });
+    });
+  });
+  return keys;
 }

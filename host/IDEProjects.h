@@ -308,4 +308,9 @@ namespace IDEProjects {
 // 1252) holding the keys in order ("name=value" lines), and the translation.
 std::vector<unsigned char> MakeVersionBlock(int major, int minor, int release, int build,
                                             int locale, const TStrings& keys);
+// The strings of a version information block as (name, value) pairs, table after table in the
+// block's order; none for a block that is not one. Every read stays inside the `size` bytes; a
+// node that reaches past its parent ends the walk of that parent, and a text that is not
+// well-formed UTF-16 is skipped.
+std::vector<std::pair<String, String>> ReadVersionKeys(const void* block, std::size_t size);
 }  // namespace IDEProjects

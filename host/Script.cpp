@@ -17,6 +17,7 @@
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "vcl/ActnList.h"
+#include "vcl/Clipbrd.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Controls.h"
 #include "vcl/Dialogs.h"
@@ -25,9 +26,11 @@
 #include "win/ShellService.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 using namespace SysUtils;
@@ -233,6 +236,10 @@ const TScriptRunner::TCommandSpec TScriptRunner::Commands[] = {
      "show a popup menu (editor, tab, inspector, designer) and click the item of that caption "
      "path; without an item, list its items",
      &TScriptRunner::CmdPopup, 1, -1},
+    {"pick", "[NAME ...]",
+     "select those components (the form by its name) in the form designer in front; alone: "
+     "select nothing",
+     &TScriptRunner::CmdPick, 0, -1},
     {"window", "[N]", "open a new edit window (with N: bring EditWindow_N to the front)",
      &TScriptRunner::CmdWindow, 0, 1},
     {"tab", "N", "click page tab N (from 0) of the edit window in front", &TScriptRunner::CmdTab,
@@ -261,24 +268,40 @@ const TScriptRunner::TCommandSpec TScriptRunner::Commands[] = {
     {"idle", "", "run one idle pass (OnIdle, action updates)", &TScriptRunner::CmdIdle, 0, 0},
     {"answer", "OK|Cancel|Yes|No|...", "the answer to the next message box",
      &TScriptRunner::CmdAnswer, 1, 1},
-    {"input", "OK TEXT|Cancel",
-     "the answer to the next input box: OK with TEXT (may be empty: input OK ''), or Cancel",
-     &TScriptRunner::CmdInput, 1, -1},
-    {"files", "OK PATH...|Cancel",
-     "the answer to the next file dialog: OK with those files (relative: in the home folder), "
-     "or Cancel",
-     &TScriptRunner::CmdFiles, 1, -1},
     {"dialog", "CLASS ... end",
      "how to answer the next modal form of CLASS: the lines up to \"end\" are its steps",
      &TScriptRunner::CmdDialog, 1, 1},
+    {"on", "CLASS STEP ...",
+     "run one dialog step (click, set, type, select, check, popup, print, ...) on the shown "
+     "form of CLASS in front, a modeless window say",
+     &TScriptRunner::CmdOn, 2, -1},
     {"print", "WHAT", "show state (see the print commands below)", &TScriptRunner::CmdPrint, 1, -1},
     {"expect", "TEXT", "fail unless the last command's output contains TEXT",
      &TScriptRunner::CmdExpect, 1, -1},
     {"expect-not", "TEXT", "fail when the last command's output contains TEXT",
      &TScriptRunner::CmdExpectNot, 1, -1},
+    {"input", "TEXT|Cancel",
+     "the answer to the next input box: OK with TEXT (input '' for an empty text), or Cancel",
+     &TScriptRunner::CmdInput, 1, -1},
+    {"filedialog", "PATH|Cancel",
+     "the answer to the next file dialog: the file chosen (relative: in the home folder), or "
+     "Cancel",
+     &TScriptRunner::CmdFileDialog, 1, 1},
+    {"drop", "CLASS", "put a new component of CLASS on the form in front, as the palette does",
+     &TScriptRunner::CmdDrop, 1, 1},
+    {"rename", "OLD NEW", "rename a component of the form in front, as the object inspector does",
+     &TScriptRunner::CmdRename, 2, 2},
     {"help", "", "list the commands", &TScriptRunner::CmdHelp, 0, 0},
     {"quit", "", "end the session (the IDE closes: the add-in is unloaded)",
      &TScriptRunner::CmdQuit, 0, 0},
+    {"registry", "KEY NAME text|integer|binary VALUE",
+     "write a value into a registry key, made when absent (KEY as for print registry; in a text "
+     "<home> stands for the home folder; binary: hex bytes aa,bb)",
+     &TScriptRunner::CmdRegistry, 3, -1},
+    {"toolbar", "NAME INDEX", "click button INDEX (from 0) of the IDE's toolbar NAME",
+     &TScriptRunner::CmdToolbar, 2, 2},
+    {"delete", "PATH", "delete a file (relative: in the home folder)", &TScriptRunner::CmdDelete, 1,
+     1},
 };
 
 const TScriptRunner::TCommandSpec TScriptRunner::PrintCommands[] = {
@@ -291,7 +314,7 @@ const TScriptRunner::TCommandSpec TScriptRunner::PrintCommands[] = {
      &TScriptRunner::PrintActions, 0, 1},
     {"registry", "KEY",
      "the values of a registry key and its sub-keys (below HKEY_CURRENT_USER unless KEY begins "
-     "with a root key; '/' separates names as '\\' does)",
+     "with a root key; '/' separates names as '\\' does; <base>: the IDE's base key)",
      &TScriptRunner::PrintRegistry, 1, -1},
     {"calls", "", "the shell and help calls recorded since the last print calls",
      &TScriptRunner::PrintCalls, 0, 0},
@@ -304,6 +327,16 @@ const TScriptRunner::TCommandSpec TScriptRunner::PrintCommands[] = {
     {"modules", "", "the open modules with their file editors", &TScriptRunner::PrintModules, 0,
      0},
     {"file", "", "the IDE's current file", &TScriptRunner::PrintFile, 0, 0},
+    {"toolbar", "NAME", "an IDE toolbar (by component name) and its buttons",
+     &TScriptRunner::PrintToolbar, 1, 1},
+    {"clipboard", "", "the clipboard's text, quoted, with \\r, \\n and \\\\ for CR, LF and \\",
+     &TScriptRunner::PrintClipboard, 0, 0},
+    {"version", "",
+     "the active project's options IncludeVersionInfo and Build, then the keys of its version "
+     "resource",
+     &TScriptRunner::PrintVersion, 0, 0},
+    {"components", "", "the components of the form in front, one per line: <name> <class>",
+     &TScriptRunner::PrintComponents, 0, 0},
     {"form", "CLASS",
      "the form of that class in front and its controls: captions, states, rows and pages",
      &TScriptRunner::PrintForm, 1, 1},
@@ -332,6 +365,12 @@ const TScriptRunner::TCommandSpec TScriptRunner::DialogCommands[] = {
      "(nodes by caption path A|B or index)",
      &TScriptRunner::StepDrag, 3, 3},
     {"print", "", "show the form as print form does", &TScriptRunner::StepPrint, 0, 0},
+    {"popup", "NAME|ITEM[|...]",
+     "show the popup menu of the form's control NAME and click the item of that caption path",
+     &TScriptRunner::StepPopup, 1, -1},
+    {"key", "NAME KEY",
+     "press a key without modifiers (Ins, Del, Enter, Up, ...) in the form's control NAME",
+     &TScriptRunner::StepKey, 2, 2},
     {"expect", "TEXT", "fail unless the last output contains TEXT", &TScriptRunner::CmdExpect, 1,
      -1},
     {"expect-not", "TEXT", "fail when the last output contains TEXT",
@@ -353,9 +392,9 @@ constexpr const char* OutputHelp[] = {
     "                and a tree's nodes, indented by level: node \"<text>\" image=<index>",
     "                [expanded] [selected]",
     "input boxes     input \"<caption>\": <prompt> -> OK \"<text>\"|Cancel",
-    "file dialogs    open|save dialog \"<title>\" in <folder>: OK <files>|Cancel",
     "message boxes   message box \"<caption>\" [<buttons>]: <text>, then answered <button>",
     "modal forms     modal <class> \"<caption>\" when a dialog block takes the form",
+    "dialog steps    NAME: a component of the form, or of a settings page the form hosts",
     "IDE commands    ide: <name of the action or menu item>",
     "print text      the buffer's lines, exactly as they are; (no edit view) without one",
     "print caret     <file> line <line> column <column>",
@@ -363,6 +402,12 @@ constexpr const char* OutputHelp[] = {
     "print messages  the message view's lines, or (no messages)",
     "print modules   <index> <file> files=<count> [current], then its file editor slots",
     "print file      the current file, or (no current file)",
+    "print clipboard clipboard \"<text>\" (CR, LF, backslash as \\r, \\n, \\\\), or (no text)",
+    "print version   version <project> IncludeVersionInfo=<text> Build=<text>, then one",
+    "                key <name>=\"<value>\" per string of the version entry (type 16, name 1),",
+    "                or (no version entry)",
+    "print components <name> <class> for each component the form in front owns",
+    "file dialogs    file dialog \"<title>\" open|save: <path>, or cancelled",
     "compile         compiled <project>: succeeded|failed",
     "run             run <program> (process <id>), or run: nothing to run",
     "exceptions      error: <message>     notes of the IDE: warning: ...",
@@ -406,20 +451,20 @@ TScriptRunner::TScriptRunner(TIDEModel& ide, TAddinLoader& loader, String addinF
     return AnswerMessageBox(request);
   };
   QMHostHooks::Hooks().ModalStep = [this](TCustomForm* form) { return ModalStep(form); };
+  QMHostHooks::Hooks().FileDialog = [this](TOpenDialog* dialog, bool& answered) {
+    return AnswerFileDialog(dialog, answered);
+  };
   QMHostHooks::Hooks().InputQuery = [this](const String& caption, const String& prompt,
                                            String& value, bool& answered) {
     return AnswerInput(caption, prompt, value, answered);
-  };
-  QMHostHooks::Hooks().FileDialog = [this](TOpenDialog* dialog, bool& answered) {
-    return AnswerFileDialog(dialog, answered);
   };
 }
 
 TScriptRunner::~TScriptRunner() {
   QMHostHooks::Hooks().MessageBox = nullptr;
   QMHostHooks::Hooks().ModalStep = nullptr;
-  QMHostHooks::Hooks().InputQuery = nullptr;
   QMHostHooks::Hooks().FileDialog = nullptr;
+  QMHostHooks::Hooks().InputQuery = nullptr;
   FIDE.SetOutput(nullptr);
 }
 
@@ -771,6 +816,22 @@ void TScriptRunner::CmdPopup(TCommand& c) {
   if (path.empty() && !listed) Emit("(no items)");
 }
 
+void TScriptRunner::CmdPick(TCommand& c) {
+  THostModule* module = FIDE.GetModules().GetCurrentModule();
+  THostFormEditor* form = module ? module->GetFormEditor() : nullptr;
+  if (!form || !module->GetDesignerFront())
+    throw EInvalidOperation("No form designer is in front");
+  TComponent* root = form->GetRoot();
+  std::vector<TComponent*> selection;
+  for (std::size_t i = 0; i < c.ArgCount(); ++i) {
+    const String& name = c.Arg(i);
+    TComponent* component = SameText(name, root->GetName()) ? root : root->FindComponent(name);
+    if (!component) Malformed("the form has no component \"" + name + "\"");
+    selection.push_back(component);
+  }
+  form->SetSelection(selection);
+}
+
 void TScriptRunner::CmdWindow(TCommand& c) {
   TIDEModules& modules = FIDE.GetModules();
   if (c.ArgCount() == 0) {
@@ -927,82 +988,6 @@ void TScriptRunner::CmdAnswer(TCommand& c) {
             "NoToAll, YesToAll)");
 }
 
-namespace {
-// `OK ...` or `Cancel` as an answer of its own kind (EScriptError otherwise).
-bool OKOrCancel(const String& word) {
-  if (SameText(word, "OK")) return true;
-  if (SameText(word, "Cancel")) return false;
-  throw EScriptError("\"" + word + "\" is neither OK nor Cancel");
-}
-}  // namespace
-
-void TScriptRunner::CmdInput(TCommand& c) {
-  TTextAnswer answer;
-  try {
-    answer.OK = OKOrCancel(c.Arg(0));
-  } catch (EScriptError& e) {
-    Malformed(e.Message());
-  }
-  if (answer.OK) answer.Texts.push_back(Join(c.Words, c.First + 1));
-  FInputs.push_back(std::move(answer));
-}
-
-void TScriptRunner::CmdFiles(TCommand& c) {
-  TTextAnswer answer;
-  try {
-    answer.OK = OKOrCancel(c.Arg(0));
-  } catch (EScriptError& e) {
-    Malformed(e.Message());
-  }
-  if (answer.OK)
-    for (std::size_t i = c.First + 1; i < c.Words.size(); ++i)
-      answer.Texts.push_back(ResolvePath(c.Words[i]));
-  FFileAnswers.push_back(std::move(answer));
-}
-
-bool TScriptRunner::AnswerInput(const String& caption, const String& prompt, String& value,
-                                bool& answered) {
-  if (FInputs.empty()) {
-    answered = false;
-    return false;
-  }
-  TTextAnswer answer = std::move(FInputs.front());
-  FInputs.pop_front();
-  answered = true;
-  if (!answer.OK) {
-    Emit("input " + Quoted(caption) + ": " + prompt + " -> Cancel");
-    return false;
-  }
-  value = answer.Texts.empty() ? String() : answer.Texts.front();
-  Emit("input " + Quoted(caption) + ": " + prompt + " -> OK " + Quoted(value));
-  return true;
-}
-
-bool TScriptRunner::AnswerFileDialog(TOpenDialog* dialog, bool& answered) {
-  if (FFileAnswers.empty()) {
-    answered = false;
-    return false;
-  }
-  TTextAnswer answer = std::move(FFileAnswers.front());
-  FFileAnswers.pop_front();
-  answered = true;
-  String line = String(dialog->IsSaveDialog() ? "save dialog " : "open dialog ") +
-                Quoted(dialog->GetTitle()) + " in " + Home(dialog->GetInitialDir()) + ": ";
-  if (!answer.OK) {
-    Emit(line + "Cancel");
-    return false;
-  }
-  line += "OK";
-  dialog->GetFiles()->Clear();
-  for (const String& file : answer.Texts) {
-    dialog->GetFiles()->Add(file);
-    line += " " + Home(file);
-  }
-  if (!answer.Texts.empty()) dialog->SetFileName(answer.Texts.front());
-  Emit(line);
-  return true;
-}
-
 void TScriptRunner::CmdDialog(TCommand& c) {
   auto dialog = std::make_unique<TDialogScript>();
   dialog->ClassName = c.Arg(0);
@@ -1027,12 +1012,33 @@ void TScriptRunner::CmdDialog(TCommand& c) {
       c.Line = step.Line;
       Malformed(entry ? String("usage: ") + entry->Name + " " + entry->Args
                      : "\"" + step.Words[0] +
-                           "\" is no step of a dialog block (click, set, check, select, tick, idle, "
-                           "print, expect, expect-not, end)");
+                           "\" is no step of a dialog block (click, set, check, select, type, "
+                           "popup, key, tick, idle, print, expect, expect-not, end)");
     }
     dialog->Steps.push_back(std::move(step));
   }
   FDialogs.push_back(std::move(dialog));
+}
+
+void TScriptRunner::CmdOn(TCommand& c) {
+  TCustomForm* form = ScriptForms::FindForm(c.Arg(0));
+  if (!form || !form->GetVisible()) Malformed("no shown form " + c.Arg(0));
+  TCommand step = c;
+  step.Words.erase(step.Words.begin(), step.Words.begin() + 2);
+  step.First = 1;
+  const TCommandSpec* entry = FindSpec(DialogCommands, step.Words[0]);
+  const int args = static_cast<int>(step.Words.size()) - 1;
+  if (!entry || args < entry->MinArgs || (entry->MaxArgs >= 0 && args > entry->MaxArgs))
+    Malformed(entry ? String("usage: on CLASS ") + entry->Name + " " + entry->Args
+                    : "\"" + step.Words[0] + "\" is no step of a dialog block");
+  TCustomForm* outer = std::exchange(FDialogForm, form);
+  try {
+    (this->*entry->Run)(step);
+  } catch (...) {
+    FDialogForm = outer;
+    throw;
+  }
+  FDialogForm = outer;
 }
 
 void TScriptRunner::CmdPrint(TCommand& c) {
@@ -1129,8 +1135,11 @@ void TScriptRunner::PrintActions(TCommand& c) {
 }
 
 void TScriptRunner::PrintRegistry(TCommand& c) {
-  // '/' separates key names too, so that a path needs no quoting: "Software/Borland".
-  String path = StringReplace(c.Rest(), "/", "\\", {rfReplaceAll});
+  // '/' separates key names too, so that a path needs no quoting: "Software/Borland"; <base> is
+  // the IDE's base key.
+  String path =
+      StringReplace(StringReplace(c.Rest(), "<base>", FIDE.GetBaseRegistryKey(), {rfReplaceAll}),
+                    "/", "\\", {rfReplaceAll});
   HKEY root = HKEY_CURRENT_USER;
   const std::size_t slash = path.find('\\');
   HKEY named = 0;
@@ -1231,9 +1240,47 @@ void TScriptRunner::PrintModules(TCommand&) {
   }
 }
 
+void TScriptRunner::PrintVersion(TCommand&) {
+  THostProject* project = FIDE.GetActiveProject();
+  if (!project) throw EInvalidOperation("No project is open");
+  THostProjectOptions& options = project->GetOptions();
+  Emit("version " + project->GetFileName() + " IncludeVersionInfo=" +
+       options.GetText("IncludeVersionInfo") + " Build=" + options.GetText("Build"));
+  THostProjectResource* resource = project->GetResource();
+  IntfPtr<IOTAResourceEntry> entry =
+      resource ? resource->FindEntry(RT_VERSION, MAKEINTRESOURCE(1)) : nullptr;
+  if (!entry) {
+    Emit("(no version entry)");
+    return;
+  }
+  for (const auto& [name, value] : IDEProjects::ReadVersionKeys(
+           entry->GetData(), static_cast<std::size_t>(entry->GetDataSize())))
+    Emit("key " + name + "=" + Quoted(value));
+}
+
 void TScriptRunner::PrintFile(TCommand&) {
   const String file = ToolServices ? ToolServices->GetCurrentFile() : String();
   Emit(file.empty() ? String("(no current file)") : file);
+}
+
+void TScriptRunner::PrintClipboard(TCommand&) {
+  TClipboard* clipboard = Clipbrd::Clipboard();
+  if (!clipboard->HasFormat(CF_TEXT)) {
+    Emit("(no text)");
+    return;
+  }
+  String text;
+  for (char ch : clipboard->GetAsText()) {
+    if (ch == '\r')
+      text += "\\r";
+    else if (ch == '\n')
+      text += "\\n";
+    else if (ch == '\\')
+      text += "\\\\";
+    else
+      text += ch;
+  }
+  Emit("clipboard " + Quoted(text));
 }
 
 // ---- Message boxes and modal forms ----------------------------------------------------------
@@ -1309,7 +1356,7 @@ void TScriptRunner::EndDialogs() {
 
 void TScriptRunner::StepClick(TCommand& c) {
   const String& name = c.Arg(0);
-  auto* control = dynamic_cast<TControl*>(FDialogForm->FindComponent(name));
+  auto* control = dynamic_cast<TControl*>(ScriptForms::FindComponent(FDialogForm, name));
   if (!control) Malformed("the form has no control \"" + name + "\"");
   if (!control->GetVisible() || !control->GetEnabled())
     Malformed("control \"" + name + "\" is " + (control->GetVisible() ? "disabled" : "hidden"));
@@ -1324,8 +1371,7 @@ void TScriptRunner::StepSet(TCommand& c) {
   const String name = target.substr(0, dot);
   const String propName = target.substr(dot + 1);
   const String value = Join(c.Words, 2);
-  TComponent* component =
-      SameText(name, FDialogForm->GetName()) ? FDialogForm : FDialogForm->FindComponent(name);
+  TComponent* component = ScriptForms::FindComponent(FDialogForm, name);
   if (!component) Malformed("the form has no component \"" + name + "\"");
   PPropInfo prop = TypInfo::GetPropInfo(component, propName);
   if (!prop || !prop->Writable())
@@ -1413,7 +1459,7 @@ void TScriptRunner::StepCheck(TCommand& c) {
 
 void TScriptRunner::StepType(TCommand& c) {
   const String& name = c.Arg(0);
-  auto* control = dynamic_cast<TWinControl*>(FDialogForm->FindComponent(name));
+  auto* control = dynamic_cast<TWinControl*>(ScriptForms::FindComponent(FDialogForm, name));
   if (!control) Malformed("the form has no windowed control \"" + name + "\"");
   if (!control->GetVisible() || !control->GetEnabled())
     Malformed("control \"" + name + "\" is " + (control->GetVisible() ? "disabled" : "hidden"));
@@ -1435,12 +1481,174 @@ void TScriptRunner::StepSelect(TCommand& c) {
   }
 }
 
+void TScriptRunner::StepPopup(TCommand& c) {
+  std::vector<String> path;
+  try {
+    path = Script::SplitMenuPath(c.Rest());
+  } catch (EScriptError& e) {
+    Malformed(e.Message());
+  }
+  const String name = path.front();
+  path.erase(path.begin());
+  auto* control = dynamic_cast<TControl*>(FDialogForm->FindComponent(name));
+  if (!control) Malformed("the form has no control \"" + name + "\"");
+  TPopupMenu* menu = control->GetPopupMenu();
+  if (!menu) Malformed("control \"" + name + "\" has no popup menu");
+  if (path.empty()) Malformed("usage: popup NAME|ITEM[|...]");
+  menu->SetPopupComponent(control);
+  // The item is looked for once the menu loop has started, as the popup command does.
+  String failure;
+  QMHostHooks::THooks& hooks = QMHostHooks::Hooks();
+  auto saved = hooks.PopupChoice;
+  hooks.PopupChoice = [&](TPopupMenu* shown) -> TMenuItem* {
+    if (shown != menu) return saved ? saved(shown) : nullptr;
+    TMenuItem* item = menu->GetItems();
+    for (const String& caption : path) {
+      item = item->Find(caption);
+      if (!item) {
+        failure = "no item \"" + caption + "\" in the popup menu of \"" + name + "\"";
+        return nullptr;
+      }
+    }
+    if (!item->GetEnabled()) failure = "item \"" + path.back() + "\" is disabled";
+    return item;
+  };
+  try {
+    menu->Popup(0, 0);
+  } catch (...) {
+    hooks.PopupChoice = saved;
+    throw;
+  }
+  hooks.PopupChoice = saved;
+  if (!failure.empty()) Malformed(failure);
+}
+
+void TScriptRunner::StepKey(TCommand& c) {
+  const String& name = c.Arg(0);
+  auto* control = dynamic_cast<TWinControl*>(FDialogForm->FindComponent(name));
+  if (!control) Malformed("the form has no windowed control \"" + name + "\"");
+  if (!control->GetVisible() || !control->GetEnabled())
+    Malformed("control \"" + name + "\" is " + (control->GetVisible() ? "disabled" : "hidden"));
+  const TShortCut key = Menus::TextToShortCut(c.Arg(1));
+  if (key == 0 || key > 0xFF) Malformed("\"" + c.Arg(1) + "\" is no key without modifiers");
+  control->Perform(WM_KEYDOWN, key, 0);
+  control->Perform(WM_KEYUP, key, 0);
+}
+
 void TScriptRunner::StepTick(TCommand& c) {
   Application->AdvanceClock(Milliseconds(c.Arg(0)));
 }
 
 void TScriptRunner::StepIdle(TCommand&) {
   Application->Idle();
+}
+
+// ---- Registry values, toolbars, deleted files ------------------------------------------------
+
+namespace {
+// A key path of the script: '/' separates names as '\' does; <base> stands for the IDE's base
+// key; a first name that is a root key names the root, else the path lies below
+// HKEY_CURRENT_USER.
+void ScriptKeyPath(const TIDEModel& ide, const String& text, HKEY& root, String& path) {
+  path = StringReplace(StringReplace(text, "<base>", ide.GetBaseRegistryKey(), {rfReplaceAll}), "/",
+                       "\\", {rfReplaceAll});
+  root = HKEY_CURRENT_USER;
+  const std::size_t slash = path.find('\\');
+  HKEY named = 0;
+  if (RegistryStore::FindRootKey(path.substr(0, slash), named)) {
+    root = named;
+    path = slash == String::npos ? String() : path.substr(slash + 1);
+  }
+  path = RegistryStore::NormalizeKeyPath(path);
+}
+}  // namespace
+
+void TScriptRunner::CmdRegistry(TCommand& c) {
+  HKEY root = HKEY_CURRENT_USER;
+  String path;
+  ScriptKeyPath(FIDE, c.Arg(0), root, path);
+  const String& name = c.Arg(1);
+  const String& type = c.Arg(2);
+  const String value = Join(c.Words, c.First + 3);
+  TRegValue data;
+  if (SameText(type, "text")) {
+    data = TRegValue::FromText(StringReplace(value, "<home>", FLoader.GetHome(), {rfReplaceAll}));
+  } else if (SameText(type, "integer")) {
+    Int64 number = 0;
+    if (!TryStrToInt64(value, number) || number < INT32_MIN || number > UINT32_MAX)
+      Malformed("\"" + value + "\" is no 32-bit integer");
+    data = TRegValue::FromInteger(static_cast<Cardinal>(number));
+  } else if (SameText(type, "binary")) {
+    std::vector<Byte> bytes;
+    for (std::size_t at = 0; at <= value.size(); at += 3) {
+      const String part = value.substr(at, 2);
+      int byte = 0;
+      if (part.size() != 2 || !TryStrToInt("$" + part, byte) ||
+          (at + 2 < value.size() && value[at + 2] != ','))
+        Malformed("\"" + value + "\" is no list of hex bytes aa,bb");
+      bytes.push_back(static_cast<Byte>(byte));
+    }
+    data = TRegValue::FromBinary(bytes.data(), bytes.size());
+  } else {
+    Malformed("\"" + type + "\" is neither text, integer nor binary");
+  }
+  TRegistryStore& store = FIDE.GetRegistryStore();
+  if (!store.CreateKey(root, path) || !store.SetValue(root, path, name, data))
+    throw ERegistryException(Format(RtlConsts::SRegSetDataFailed, {name}));
+}
+
+namespace {
+TToolBar* ScriptToolbar(TIDEModel& ide, const String& name) {
+  TToolBar* toolbar = ide.GetServicesObject().GetToolBar(name);
+  if (!toolbar) throw EScriptError("the IDE has no toolbar \"" + name + "\"");
+  return toolbar;
+}
+}  // namespace
+
+void TScriptRunner::CmdToolbar(TCommand& c) {
+  TToolBar* toolbar = nullptr;
+  int index = -1;
+  try {
+    toolbar = ScriptToolbar(FIDE, c.Arg(0));
+  } catch (EScriptError& e) {
+    Malformed(e.Message());
+  }
+  if (!TryStrToInt(c.Arg(1), index) || index < 0 || index >= toolbar->GetButtonCount())
+    Malformed("toolbar \"" + c.Arg(0) + "\" has no button " + c.Arg(1) + " (" +
+              IntToStr(toolbar->GetButtonCount()) + " buttons)");
+  TToolButton* button = toolbar->GetButton(index);
+  if (!toolbar->GetVisible() || !button->GetVisible() || !button->GetEnabled())
+    Malformed("button " + c.Arg(1) + " of toolbar \"" + c.Arg(0) + "\" is " +
+              (toolbar->GetVisible() && button->GetVisible() ? "disabled" : "hidden"));
+  button->Click();
+}
+
+void TScriptRunner::CmdDelete(TCommand& c) {
+  const String path = ResolvePath(c.Arg(0));
+  std::error_code ec;
+  if (!std::filesystem::remove(path, ec)) throw EInOutError("Cannot delete file " + path);
+}
+
+void TScriptRunner::PrintToolbar(TCommand& c) {
+  TToolBar* toolbar = nullptr;
+  try {
+    toolbar = ScriptToolbar(FIDE, c.Arg(0));
+  } catch (EScriptError& e) {
+    Malformed(e.Message());
+  }
+  TWinControl* parent = toolbar->GetParent();
+  Emit("toolbar " + toolbar->GetName() + " " + Quoted(toolbar->GetCaption()) + " " +
+       VisibleText(toolbar->GetVisible()) + " class=" + toolbar->ClassName() +
+       " parent=" + (parent ? parent->GetName() : String("none")) +
+       " buttons=" + IntToStr(toolbar->GetButtonCount()));
+  for (int i = 0; i < toolbar->GetButtonCount(); ++i) {
+    TToolButton* button = toolbar->GetButton(i);
+    TBasicAction* action = button->GetAction();
+    Emit("  " + IntToStr(i) + " " + Quoted(button->GetCaption()) + " " +
+         VisibleText(button->GetVisible()) + " " + EnabledText(button->GetEnabled()) +
+         " action=" + (action ? action->GetName() : String("none")) +
+         " image=" + IntToStr(button->GetImageIndex()) + " hint=" + Quoted(button->GetHint()));
+  }
 }
 
 // ---- Closing --------------------------------------------------------------------------------
@@ -1465,5 +1673,89 @@ void TScriptRunner::Shutdown() {
     FIDE.FlushRegistry();
   } catch (...) {
     FIDE.ShowCurrentException();
+  }
+}
+
+// ---- File dialogs and the form designer -----------------------------------------------------
+
+void TScriptRunner::CmdInput(TCommand& c) {
+  if (c.ArgCount() == 1 && SameText(c.Arg(0), "Cancel"))
+    FInputs.emplace_back();
+  else
+    FInputs.emplace_back(c.Rest());
+}
+
+bool TScriptRunner::AnswerInput(const String& caption, const String& prompt, String& value,
+                                bool& answered) {
+  if (FInputs.empty()) {
+    answered = false;
+    return false;
+  }
+  std::optional<String> answer = std::move(FInputs.front());
+  FInputs.pop_front();
+  const String head = "input " + Quoted(caption) + ": " + prompt + " -> ";
+  if (!answer) {
+    Emit(head + "Cancel");
+    return false;
+  }
+  value = *answer;
+  Emit(head + "OK " + Quoted(value));
+  return true;
+}
+
+void TScriptRunner::CmdFileDialog(TCommand& c) {
+  if (SameText(c.Arg(0), "Cancel"))
+    FFileAnswers.emplace_back();
+  else
+    FFileAnswers.emplace_back(ResolvePath(c.Arg(0)));
+}
+
+bool TScriptRunner::AnswerFileDialog(TOpenDialog* dialog, bool& answered) {
+  if (FFileAnswers.empty()) {
+    answered = false;
+    return false;
+  }
+  std::optional<String> answer = std::move(FFileAnswers.front());
+  FFileAnswers.pop_front();
+  const String head = "file dialog " + Quoted(dialog->GetTitle()) +
+                      (dialog->IsSaveDialog() ? " save" : " open") + ": ";
+  if (!answer) {
+    Emit(head + "cancelled");
+    return false;
+  }
+  dialog->SetFileName(*answer);
+  Emit(Home(head + *answer));
+  return true;
+}
+
+namespace {
+// The form editor of the current module; EInvalidOperation without one.
+THostFormEditor& FrontFormEditor(TIDEModel& ide) {
+  THostModule* module = ide.GetModules().GetCurrentModule();
+  THostFormEditor* form = module ? module->GetFormEditor() : nullptr;
+  if (!form) throw EInvalidOperation("No form is in front");
+  return *form;
+}
+}  // namespace
+
+void TScriptRunner::CmdDrop(TCommand& c) {
+  THostFormEditor& form = FrontFormEditor(FIDE);
+  if (!form.CreateComponent(nullptr, c.Arg(0), 8, 8, -1, -1))
+    throw EInvalidOperation("Class " + c.Arg(0) + " is not installed");
+}
+
+void TScriptRunner::CmdRename(TCommand& c) {
+  THostFormEditor& form = FrontFormEditor(FIDE);
+  IntfPtr<IOTAComponent> component = form.FindComponent(c.Arg(0));
+  if (!component) throw EInvalidOperation("The form has no component " + c.Arg(0));
+  const String name = c.Arg(1);
+  component->SetPropByName("Name", &name);
+}
+
+void TScriptRunner::PrintComponents(TCommand&) {
+  TDesignForm* root = FrontFormEditor(FIDE).GetRoot();
+  for (int i = 0; i < root->GetComponentCount(); ++i) {
+    TComponent* component = root->GetComponent(i);
+    Emit(component->GetName() + " " + component->ClassName());
   }
 }

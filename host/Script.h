@@ -28,6 +28,8 @@
 //                   "no form <class>" when the screen has none; also the dialog step `print`
 //   message boxes   message box "<caption>" [<buttons>]: <text>, then "answered <button>"
 //   modal forms     modal <class> "<caption>", when a dialog block takes the form
+//   file dialogs    file dialog "<title>" open|save: <path>, or cancelled (when `filedialog`
+//                   answered it)
 //   IDE commands    ide: <name of the action or menu item>
 //   print text      the top view's buffer exactly as it is, one line per line, nothing added
 //   print caret     <file> line <line> column <column> (the top view's cursor)
@@ -37,6 +39,9 @@
 //   print modules   <index> <file> files=<count> [current], then one line per file editor slot:
 //                   "  <index> source|form|resource|empty <file>"
 //   print file      the IDE's current file (ToolServices), or (no current file)
+//   print toolbar   toolbar <name> "<caption>" visible|hidden class=<class> parent=<name>
+//                   buttons=<count>, then per button: "  <index> "<caption>" visible|hidden
+//                   enabled|disabled action=<name> image=<index> hint="<hint>""
 //   compile         compiled <project>: succeeded|failed
 //   run             run <program> (process <id>), or run: nothing to run
 //   exceptions      error: <message>; the loader's and the class library's notes: warning: ...
@@ -53,13 +58,14 @@
 #include <deque>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TAddinLoader;
 class TCustomForm;
 class TMenuItem;
-class TIDEModel;
 class TOpenDialog;
+class TIDEModel;
 
 QM_EXCEPTION(EScriptError, Exception)
 
@@ -119,6 +125,7 @@ class TScriptRunner {
   void CmdType(TCommand& c);
   void CmdUndo(TCommand& c);
   void CmdPopup(TCommand& c);
+  void CmdPick(TCommand& c);
   void CmdWindow(TCommand& c);
   void CmdTab(TCommand& c);
   void CmdBreakpoint(TCommand& c);
@@ -138,13 +145,19 @@ class TScriptRunner {
   void CmdIdle(TCommand& c);
   void CmdAnswer(TCommand& c);
   void CmdInput(TCommand& c);
-  void CmdFiles(TCommand& c);
   void CmdDialog(TCommand& c);
+  void CmdOn(TCommand& c);
   void CmdPrint(TCommand& c);
   void CmdExpect(TCommand& c);
   void CmdExpectNot(TCommand& c);
   void CmdHelp(TCommand& c);
   void CmdQuit(TCommand& c);
+  void CmdRegistry(TCommand& c);
+  void CmdToolbar(TCommand& c);
+  void CmdDelete(TCommand& c);
+  void CmdFileDialog(TCommand& c);
+  void CmdDrop(TCommand& c);
+  void CmdRename(TCommand& c);
 
   void PrintMenu(TCommand& c);
   void PrintActions(TCommand& c);
@@ -156,8 +169,12 @@ class TScriptRunner {
   void PrintMessages(TCommand& c);
   void PrintModules(TCommand& c);
   void PrintFile(TCommand& c);
+  void PrintClipboard(TCommand& c);
+  void PrintVersion(TCommand& c);
+  void PrintComponents(TCommand& c);
   void EmitMenuItems(TMenuItem* menu);
   void PrintForm(TCommand& c);
+  void PrintToolbar(TCommand& c);
 
   void StepClick(TCommand& c);
   void StepSet(TCommand& c);
@@ -169,11 +186,13 @@ class TScriptRunner {
   void StepPrint(TCommand& c);
   void StepEdit(TCommand& c);
   void StepDrag(TCommand& c);
+  void StepPopup(TCommand& c);
+  void StepKey(TCommand& c);
 
   int AnswerMessageBox(const QMHostHooks::TMessageBoxRequest& request);
   bool AnswerInput(const String& caption, const String& prompt, String& value, bool& answered);
-  bool AnswerFileDialog(TOpenDialog* dialog, bool& answered);
   bool ModalStep(TCustomForm* form);
+  bool AnswerFileDialog(TOpenDialog* dialog, bool& answered);
   void EndDialogs();
 
   TIDEModel& FIDE;
@@ -186,14 +205,10 @@ class TScriptRunner {
   String FLastOutput;
   bool FQuit = false;
   std::deque<int> FAnswers;
-  // The answers to the next input boxes and file dialogs: OK with a text (the chosen files), or
-  // Cancel.
-  struct TTextAnswer {
-    bool OK = false;
-    std::vector<String> Texts;
-  };
-  std::deque<TTextAnswer> FInputs;
-  std::deque<TTextAnswer> FFileAnswers;
+  // The answers to the next input boxes, in order: a text for OK, or none for Cancel.
+  std::deque<std::optional<String>> FInputs;
+  // The answers to file dialogs, in order: a path, or none for Cancel.
+  std::deque<std::optional<String>> FFileAnswers;
   std::deque<std::unique_ptr<TDialogScript>> FDialogs;
   TCustomForm* FDialogForm = nullptr;  // the form of the dialog step running, if any
   // A failure met inside a modal loop, raised once the command that started the loop returns.

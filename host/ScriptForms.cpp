@@ -4,6 +4,7 @@
 
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
+#include "thirdparty/AdvGrid.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
@@ -24,9 +25,16 @@ String Quoted(const String& text) {
   throw EScriptError(reason);
 }
 
+TComponent* FindOwned(const TComponent* owner, const String& name) {
+  if (TComponent* found = owner->FindComponent(name)) return found;
+  for (int i = 0; i < owner->GetComponentCount(); ++i)
+    if (TComponent* found = FindOwned(owner->GetComponent(i), name)) return found;
+  return nullptr;
+}
+
 // A control of the form by name, visible and enabled, as the user can reach it.
 TControl* UsableControl(TCustomForm* form, const String& name) {
-  auto* control = dynamic_cast<TControl*>(form->FindComponent(name));
+  auto* control = dynamic_cast<TControl*>(ScriptForms::FindComponent(form, name));
   if (!control) Fail("the form has no control \"" + name + "\"");
   if (!control->Showing() || !control->GetEnabled())
     Fail("control \"" + name + "\" is " + (control->Showing() ? "disabled" : "hidden"));
@@ -192,6 +200,19 @@ void DescribeRows(TControl* control, const String& indent, std::vector<String>& 
     for (int i = 0; i < box->GetItems()->GetCount(); ++i)
       lines.push_back(indent + "row " + IntToStr(i) + " " + Quoted(box->GetItems()->Get(i)) +
                       (box->GetSelected(i) ? " selected" : ""));
+  } else if (auto* grid = dynamic_cast<TAdvStringGrid*>(control)) {
+    // Every row, header rows included; a check box cell shows its state.
+    for (int row = 0; row < grid->GetRowCount(); ++row) {
+      String line = indent + "row " + IntToStr(row);
+      for (int col = 0; col < grid->GetColCount(); ++col) {
+        bool state = false;
+        line += col == 0 ? " " : " | ";
+        line += grid->GetCheckBoxState(col, row, state) ? String(state ? "[x]" : "[ ]")
+                                                        : Quoted(grid->GetCells(col, row));
+      }
+      if (row == grid->GetRow()) line += " current col=" + IntToStr(grid->GetCol());
+      lines.push_back(line);
+    }
   }
 }
 
@@ -292,6 +313,11 @@ void Select(TCustomForm* form, const String& name, const String& row) {
   } else {
     Fail("\"" + name + "\" has no rows, items or tabs to select");
   }
+}
+TComponent* FindComponent(TCustomForm* form, const String& name) {
+  if (name.empty()) return nullptr;
+  if (SameText(name, form->GetName())) return form;
+  return FindOwned(form, name);
 }
 
 void EndEdit(TCustomForm* form, const String& name, const String& text) {

@@ -1,7 +1,8 @@
 // What the script runner does with the controls of a form: the dialog steps `check` and
 // `select`, and the printout of `print form` (and of the dialog step `print`).
 //
-// Controls are found by component name among the form's components. The steps act as the user
+// Controls are found by component name among the form's components (then below them: the
+// controls of a form embedded in it, such as a settings page). The steps act as the user
 // does: `check` clicks a check box (or the check box a control owns as its caption, such as a
 // check group box's), or a list view row's check box, when its state differs;
 // `select` clicks a list view row, a list box item, a tree view node, or a tab of a tab or page
@@ -19,6 +20,8 @@
 //       [items=<count> index=<index>]
 // and below a list view or list box one line per row:
 //   row <index> [[x]|[ ]] "<caption>"[ | <sub-item>...] [selected]
+// and below a string grid one line per row, header rows included, a check box cell as its state:
+//   row <index> "<cell>"|[x]|[ ] | ... [current col=<index>]
 // and below a tree view one line per node, depth first, indented two more blanks per level:
 //   node "<text>" image=<index> [expanded] [selected]
 // and below a control that publishes its text as Lines (a scrolling text, say) one per line:
@@ -31,6 +34,7 @@
 
 #include <vector>
 
+class TComponent;
 class TCustomForm;
 
 namespace ScriptForms {
@@ -47,4 +51,9 @@ void EndEdit(TCustomForm* form, const String& name, const String& text);
 // `drag NAME FROM TO`: a left press on the tree's node FROM, the mouse moved onto node TO, and
 // the button released there (the drop happens when the tree accepts it).
 void Drag(TCustomForm* form, const String& name, const String& from, const String& to);
+// The component a dialog step names: the form itself by its own name, else the form's component
+// of that name, else the first of that name found depth first below the components the form
+// owns (the controls of a form embedded in the dialog, such as a settings page owned by a tab
+// sheet); null when there is none. Names compare ignoring case.
+TComponent* FindComponent(TCustomForm* form, const String& name);
 }  // namespace ScriptForms

@@ -7,8 +7,14 @@
 #include "core/QMExperts.h"
 #include "core/QMSplash.h"
 #include "core/REEdit.h"
+#include "enhancements/FormDesigner/QMFormEnh.h"
+#include "enhancements/MainWindow/QMMainEnh.h"
+#include "enhancements/ObjectInspector/QMInspEnh.h"
+#include "enhancements/Misc/QMMisc.h"
+#include "experts/PropCorrection/QMCorProp.h"
 #include "experts/CodeFormat/QMCodeFormat.h"
 #include "experts/Favorites/QMFavorites.h"
+#include "experts/Prefix/QMPrefix.h"
 #include "experts/SwapEquation/QMSwapEquation.h"
 #include "ideaccess/QMOTALib.h"
 #include "ota/ToolsAPI.h"
@@ -46,13 +52,37 @@ namespace {
 #define QM_UNIT(Unit) \
   { #Unit, &Unit::Initialize, &Unit::Finalize }
 [[maybe_unused]] const TUnitEntry UnitsC6[] = {
-    QM_UNIT(QMExpert),     QM_UNIT(QMCheckGroupBox), QM_UNIT(REEdit),
-    QM_UNIT(QMSplash),     QM_UNIT(QMDataModule),    QM_UNIT(QMFavorites),
-    QM_UNIT(QMCodeFormat), QM_UNIT(QMSwapEquation),  QM_EXTRA_UNIT_ENTRY};
+    QM_UNIT(QMExpert),
+    QM_UNIT(QMCheckGroupBox),
+    QM_UNIT(REEdit),
+    QM_UNIT(QMSplash),
+    QM_UNIT(QMDataModule),
+    QM_UNIT(QMFavorites),
+    QM_UNIT(QMCodeFormat),
+    QM_UNIT(QMPrefix),
+    QM_UNIT(QMCorProp),
+    QM_UNIT(QMSwapEquation),
+    QM_UNIT(QMInspEnh),
+    QM_UNIT(QMFormEnh),
+    QM_UNIT(QMMisc),
+    QM_UNIT(QMMainEnh),
+    QM_EXTRA_UNIT_ENTRY};
 [[maybe_unused]] const TUnitEntry UnitsC5[] = {
-    QM_UNIT(QMExpert),     QM_UNIT(QMCheckGroupBox), QM_UNIT(REEdit),
-    QM_UNIT(QMDataModule), QM_UNIT(QMFavorites),     QM_UNIT(QMCodeFormat),
-    QM_UNIT(QMSplash),     QM_UNIT(QMSwapEquation),  QM_EXTRA_UNIT_ENTRY};
+    QM_UNIT(QMExpert),
+    QM_UNIT(QMCheckGroupBox),
+    QM_UNIT(REEdit),
+    QM_UNIT(QMDataModule),
+    QM_UNIT(QMFavorites),
+    QM_UNIT(QMCodeFormat),
+    QM_UNIT(QMSplash),
+    QM_UNIT(QMPrefix),
+    QM_UNIT(QMCorProp),
+    QM_UNIT(QMSwapEquation),
+    QM_UNIT(QMInspEnh),
+    QM_UNIT(QMFormEnh),
+    QM_UNIT(QMMisc),
+    QM_UNIT(QMMainEnh),
+    QM_EXTRA_UNIT_ENTRY};
 #undef QM_UNIT
 
 // The list of this build; QM_EXPORT_UNITS needs an array, so the choice is made by reference.

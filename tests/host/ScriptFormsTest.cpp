@@ -109,6 +109,20 @@ TEST_F(ScriptFormsTest, StepsActAsTheUserDoes) {
   EXPECT_EQ(Combo->GetText(), "green");
 }
 
+// The controls of a form embedded in the form (a settings page on a tab sheet, owned by the
+// sheet) are reached by name as well.
+TEST_F(ScriptFormsTest, StepsReachTheControlsOfAnEmbeddedForm) {
+  TTabSheet* sheet = Pages->GetPage(0);
+  auto* page = new TForm(sheet);
+  page->SetParent(sheet);
+  page->SetVisible(true);
+  auto* box = new TCheckBox(page);
+  box->SetName("ckbEmbedded");
+  box->SetParent(page);
+  ScriptForms::Check(Form.get(), {"ckbEmbedded", "on"});
+  EXPECT_TRUE(box->GetChecked());
+}
+
 TEST_F(ScriptFormsTest, MisusedStepsSayWhy) {
   Box->SetEnabled(false);
   const std::pair<std::function<void()>, const char*> cases[] = {

@@ -7,6 +7,7 @@
 #include "rtl/IniFiles.h"
 #include "rtl/RegistryStore.h"
 #include "vcl/ActnList.h"
+#include "vcl/ComCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 
 TEST(ScriptWords, SplitAsAShellSplits) {
@@ -161,6 +163,13 @@ TEST_F(ScriptTest, FailuresStopTheScriptAndNameTheLine) {
       {"dialog TTestDialog\nclick btnOK\nfrob\nend", "\"frob\" is no step of a dialog block", 3},
       {"dialog TTestDialog\nclick btnOK", "no \"end\" closes the dialog block", 1},
       {"focus nowhere", "usage: focus editor|ide", 1},
+      {"registry Software/T N word 1", "\"word\" is neither text, integer nor binary", 1},
+      {"registry Software/T N integer 1x", "\"1x\" is no 32-bit integer", 1},
+      {"registry Software/T N binary 0g", "\"0g\" is no list of hex bytes aa,bb", 1},
+      {"registry Software/T N binary 01;02", "is no list of hex bytes", 1},
+      {"toolbar Nothing 0", "the IDE has no toolbar \"Nothing\"", 1},
+      {"toolbar StandardToolBar 9", "toolbar \"StandardToolBar\" has no button 9 (4 buttons)", 1},
+      {"print toolbar Nothing", "the IDE has no toolbar \"Nothing\"", 1},
   };
   for (const Case& c : cases) {
     Err.str("");
@@ -240,6 +249,38 @@ TEST_F(ScriptTest, FilesIniAndRegistry) {
   TIniFile ini(Loader.GetHome() + "/Quillmate.ini");
   EXPECT_EQ(ini.ReadString("Quillmate", "InstallFavorites", ""), "false");
   EXPECT_EQ(ini.ReadString("Quillmate", "InstallCodeFormat", ""), "True");
+}
+
+// Registry values of each type (<base> the IDE's base key, <home> in a text the home folder),
+// the IDE's toolbars and their buttons, deleted files.
+TEST_F(ScriptTest, RegistryValuesToolbarsAndDeletedFiles) {
+  EXPECT_EQ(Run("registry <base>/Tools Name text '<home>/a b'\n"
+                "registry <base>/Tools Count integer 3\n"
+                "registry HKEY_LOCAL_MACHINE/Software/T Data binary 0a,FF\n"
+                "print registry <base>/Tools\n"
+                "expect '[HKEY_CURRENT_USER\\Software\\Borland\\C++Builder\\6.0\\Tools]'\n"
+                "expect '\"Name\"=\"<home>/a b\"'\n"
+                "expect '\"Count\"=dword:00000003'\n"
+                "print registry HKEY_LOCAL_MACHINE/Software/T\n"
+                "expect '\"Data\"=hex:0a,ff'\n"
+                "print toolbar StandardToolBar\n"
+                "expect 'toolbar StandardToolBar \"Standard\" visible class=TToolBar "
+                "parent=AppBuilder buttons=4'\n"
+                "expect '  1 \"&Save\" visible enabled action=FileSaveCommand image=-1 hint=\"\"'\n"
+                "toolbar StandardToolBar 1\n"
+                "expect ide: FileSaveCommand\n"
+                "file gone.txt <<END\n"
+                "END\n"
+                "delete gone.txt\n"
+                "delete gone.txt\n"
+                "expect error: Cannot delete file <home>/gone.txt\n"),
+            0)
+      << Err.str() << Out.str();
+  EXPECT_FALSE(std::filesystem::exists(Loader.GetHome() + "/gone.txt"));
+  Host.IDE->GetStandardToolBar()->SetVisible(false);
+  EXPECT_EQ(Run("toolbar StandardToolBar 0\n"), 1);
+  EXPECT_NE(Err.str().find("button 0 of toolbar \"StandardToolBar\" is hidden"), String::npos)
+      << Err.str();
 }
 
 TEST_F(ScriptTest, MessageBoxesTakeTheScriptsAnswers) {
@@ -351,7 +392,8 @@ TEST(ScriptHelp, ListsEveryCommand) {
        {"load", "unload", "ini KEY VALUE", "file PATH <<END", "menu A|B|C", "key SHORTCUT",
         "tick MS", "idle", "answer", "dialog CLASS", "print menu", "print actions",
         "print registry KEY", "print calls", "expect TEXT", "expect-not TEXT", "click NAME",
-        "set NAME.PROP VALUE"})
+        "set NAME.PROP VALUE", "registry KEY NAME", "toolbar NAME INDEX", "print toolbar NAME",
+        "delete PATH"})
     EXPECT_NE(help.find(command), String::npos) << command;
 }
 
@@ -383,4 +425,38 @@ TEST(QmideProgram, ExitStatusAndMessages) {
     EXPECT_NE(ReadWholeFile(temp / "err").find(c.Error), String::npos)
         << ReadWholeFile(temp / "err");
   }
+}
+
+// `on` runs one dialog step on a form that is shown without a modal loop.
+TEST_F(ScriptTest, OnRunsAStepOnAShownForm) {
+  auto dialog = std::make_unique<TTestDialog>(Application);
+  dialog->Show();
+  EXPECT_EQ(Run("on TTestDialog set edtName.MaxLength 4\n"
+                "on TTestDialog key edtName Del\n"
+                "on TTestDialog print\n"
+                "expect 'btnOK TButton enabled visible'\n"),
+            0)
+      << Err.str() << Out.str();
+  EXPECT_EQ(dialog->edtName->GetMaxLength(), 4);
+
+  struct Case {
+    const char* Script;
+    const char* Message;
+  };
+  const Case bad[] = {
+      {"on TNoSuchForm click btnOK", "no shown form TNoSuchForm"},
+      {"on TTestDialog frob", "\"frob\" is no step of a dialog block"},
+      {"on TTestDialog click", "usage: on CLASS click NAME"},
+      {"on TTestDialog popup edtName|Cut", "control \"edtName\" has no popup menu"},
+      {"on TTestDialog key edtName Ctrl+A", "\"Ctrl+A\" is no key without modifiers"},
+  };
+  for (const Case& c : bad) {
+    Err.str("");
+    EXPECT_EQ(Run(c.Script), 1) << c.Script;
+    EXPECT_NE(Err.str().find(c.Message), String::npos) << Err.str();
+  }
+  dialog->Hide();
+  Err.str("");
+  EXPECT_EQ(Run("on TTestDialog click btnOK"), 1);
+  EXPECT_NE(Err.str().find("no shown form TTestDialog"), String::npos) << Err.str();
 }
