@@ -352,7 +352,8 @@ const TScriptRunner::TCommandSpec TScriptRunner::DialogCommands[] = {
      "check or uncheck a check box, or the check box of a list's row (index from 0 or caption)",
      &TScriptRunner::StepCheck, 2, 3},
     {"select", "NAME ROW",
-     "click a row of a list, a tab of a page or tab control, or pick a combo box item",
+     "click a row of a list, a node of a tree (caption path A|B), a tab of a page or tab "
+     "control, or pick a combo box item",
      &TScriptRunner::StepSelect, 2, 2},
     {"type", "NAME TEXT",
      "type TEXT into the form's control NAME as the user does (escapes as for type; \\n: Enter)",
