@@ -287,6 +287,9 @@ const TScriptRunner::TCommandSpec TScriptRunner::Commands[] = {
      &TScriptRunner::CmdExpect, 1, -1},
     {"expect-not", "TEXT", "fail when the last command's output contains TEXT",
      &TScriptRunner::CmdExpectNot, 1, -1},
+    {"input", "TEXT|Cancel",
+     "the answer to the next input box: OK with TEXT (input '' for an empty text), or Cancel",
+     &TScriptRunner::CmdInput, 1, -1},
     {"drop", "CLASS", "put a new component of CLASS on the form in front, as the palette does",
      &TScriptRunner::CmdDrop, 1, 1},
     {"rename", "OLD NEW", "rename a component of the form in front, as the object inspector does",
@@ -352,11 +355,19 @@ const TScriptRunner::TCommandSpec TScriptRunner::DialogCommands[] = {
      "check or uncheck a check box, or the check box of a list's row (index from 0 or caption)",
      &TScriptRunner::StepCheck, 2, 3},
     {"select", "NAME ROW",
-     "click a row of a list, a tab of a page or tab control, or pick a combo box item",
+     "click a row of a list, a node of a tree (caption path A|B), a tab of a page or tab "
+     "control, or pick a combo box item",
      &TScriptRunner::StepSelect, 2, 2},
     {"type", "NAME TEXT",
      "type TEXT into the form's control NAME as the user does (escapes as for type; \\n: Enter)",
      &TScriptRunner::StepType, 2, -1},
+    {"edit", "NAME TEXT",
+     "end the in-place edit of the tree NAME (started by F2 or a command) with TEXT and Enter",
+     &TScriptRunner::StepEdit, 1, -1},
+    {"drag", "NAME FROM TO",
+     "press the mouse on node FROM of the tree NAME, move it onto node TO and release it there "
+     "(nodes by caption path A|B or index)",
+     &TScriptRunner::StepDrag, 3, 3},
     {"print", "", "show the form as print form does", &TScriptRunner::StepPrint, 0, 0},
     {"popup", "NAME|ITEM[|...]",
      "show the popup menu of the form's control NAME and click the item of that caption path",
@@ -381,7 +392,10 @@ constexpr const char* OutputHelp[] = {
     "print form      form <class> \"<caption>\" visible|hidden, then one control per line,",
     "                indented by depth: <name> <class> [\"<caption>\"] enabled|disabled",
     "                visible|hidden [checked|unchecked] [text=..] [hotkey=..] [page=..] [tab=..],",
-    "                and a list's rows: row <index> [[x]|[ ]] \"<caption>\" | ... [selected]",
+    "                and a list's rows: row <index> [[x]|[ ]] \"<caption>\" | ... [selected],",
+    "                and a tree's nodes, indented by level: node \"<text>\" image=<index>",
+    "                [expanded] [selected]",
+    "input boxes     input \"<caption>\": <prompt> -> OK \"<text>\"|Cancel",
     "message boxes   message box \"<caption>\" [<buttons>]: <text>, then answered <button>",
     "file dialogs    open|save dialog \"<title>\" [<filter>], then answered <path>|Cancel",
     "modal forms     modal <class> \"<caption>\" when a dialog block takes the form",
@@ -445,12 +459,17 @@ TScriptRunner::TScriptRunner(TIDEModel& ide, TAddinLoader& loader, String addinF
   QMHostHooks::Hooks().FileDialog = [this](TOpenDialog* dialog, bool& answered) {
     return AnswerFileDialog(dialog, answered);
   };
+  QMHostHooks::Hooks().InputQuery = [this](const String& caption, const String& prompt,
+                                           String& value, bool& answered) {
+    return AnswerInput(caption, prompt, value, answered);
+  };
 }
 
 TScriptRunner::~TScriptRunner() {
   QMHostHooks::Hooks().MessageBox = nullptr;
   QMHostHooks::Hooks().ModalStep = nullptr;
   QMHostHooks::Hooks().FileDialog = nullptr;
+  QMHostHooks::Hooks().InputQuery = nullptr;
   FIDE.SetOutput(nullptr);
 }
 
@@ -1446,6 +1465,22 @@ void TScriptRunner::StepPrint(TCommand&) {
   FCurrentOutput = before + FCurrentOutput;
 }
 
+void TScriptRunner::StepEdit(TCommand& c) {
+  try {
+    ScriptForms::EndEdit(FDialogForm, c.Arg(0), Join(c.Words, c.First + 1));
+  } catch (EScriptError& e) {
+    Malformed(e.Message());
+  }
+}
+
+void TScriptRunner::StepDrag(TCommand& c) {
+  try {
+    ScriptForms::Drag(FDialogForm, c.Arg(0), c.Arg(1), c.Arg(2));
+  } catch (EScriptError& e) {
+    Malformed(e.Message());
+  }
+}
+
 void TScriptRunner::StepCheck(TCommand& c) {
   try {
     ScriptForms::Check(FDialogForm, std::vector<String>(c.Words.begin() + 1, c.Words.end()));
@@ -1673,7 +1708,33 @@ void TScriptRunner::Shutdown() {
   }
 }
 
-// ---- The form designer -----------------------------------------------------------------
+// ---- Input boxes and the form designer ------------------------------------------------
+
+void TScriptRunner::CmdInput(TCommand& c) {
+  if (c.ArgCount() == 1 && SameText(c.Arg(0), "Cancel"))
+    FInputs.emplace_back();
+  else
+    FInputs.emplace_back(c.Rest());
+}
+
+bool TScriptRunner::AnswerInput(const String& caption, const String& prompt, String& value,
+                                bool& answered) {
+  if (FInputs.empty()) {
+    answered = false;
+    return false;
+  }
+  std::optional<String> answer = std::move(FInputs.front());
+  FInputs.pop_front();
+  const String head = "input " + Quoted(caption) + ": " + prompt + " -> ";
+  if (!answer) {
+    Emit(head + "Cancel");
+    return false;
+  }
+  value = *answer;
+  Emit(head + "OK " + Quoted(value));
+  return true;
+}
+
 
 namespace {
 // The form editor of the current module; EInvalidOperation without one.

@@ -146,6 +146,7 @@ class TScriptRunner {
   void CmdIdle(TCommand& c);
   void CmdAnswer(TCommand& c);
   void CmdFileDialog(TCommand& c);
+  void CmdInput(TCommand& c);
   void CmdDialog(TCommand& c);
   void CmdOn(TCommand& c);
   void CmdPrint(TCommand& c);
@@ -184,10 +185,13 @@ class TScriptRunner {
   void StepSelect(TCommand& c);
   void StepType(TCommand& c);
   void StepPrint(TCommand& c);
+  void StepEdit(TCommand& c);
+  void StepDrag(TCommand& c);
   void StepPopup(TCommand& c);
   void StepKey(TCommand& c);
 
   int AnswerMessageBox(const QMHostHooks::TMessageBoxRequest& request);
+  bool AnswerInput(const String& caption, const String& prompt, String& value, bool& answered);
   bool AnswerFileDialog(TOpenDialog* dialog, bool& answered);
   bool ModalStep(TCustomForm* form);
   void EndDialogs();
@@ -204,6 +208,8 @@ class TScriptRunner {
   std::deque<int> FAnswers;
   // The answers to the next file dialogs: a path, or "" for Cancel.
   std::deque<String> FFileAnswers;
+  // The answers to the next input boxes, in order: a text for OK, or none for Cancel.
+  std::deque<std::optional<String>> FInputs;
   std::deque<std::unique_ptr<TDialogScript>> FDialogs;
   TCustomForm* FDialogForm = nullptr;  // the form of the dialog step running, if any
   // A failure met inside a modal loop, raised once the command that started the loop returns.

@@ -97,6 +97,57 @@ TPoint RowPoint(TListItem* item, bool checkBox) {
   return {rect.Left + (checkBox ? 8 : hasCheckBox ? 20 : 4), y};
 }
 
+// A tree's node by absolute index or by caption path "A|B|C".
+TTreeNode* TreeNode(TCustomTreeView* tree, const String& path, const String& name) {
+  TTreeNodes* nodes = tree->GetItems();
+  int index = -1;
+  if (TryStrToInt(path, index)) {
+    if (index < 0 || index >= nodes->GetCount())
+      Fail("\"" + name + "\" has no node " + path + " (" + IntToStr(nodes->GetCount()) +
+           " nodes)");
+    return nodes->GetItem(index);
+  }
+  TTreeNode* node = nullptr;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t bar = path.find('|', start);
+    const String caption = path.substr(start, bar == String::npos ? String::npos : bar - start);
+    TTreeNode* found = nullptr;
+    const int count = node ? node->GetCount() : nodes->GetRootCount();
+    for (int i = 0; i < count && !found; ++i) {
+      TTreeNode* child = node ? node->GetItem(i) : nodes->GetRoot(i);
+      if (child->GetText() == caption) found = child;
+    }
+    if (!found) Fail("\"" + name + "\" has no node \"" + path + "\"");
+    node = found;
+    if (bar == String::npos) return node;
+    start = bar + 1;
+  }
+}
+
+// The point of a node's text, the node made visible first.
+TPoint NodePoint(TTreeNode* node) {
+  node->MakeVisible();
+  node->GetTreeView()->SetTopItem(node);
+  const TRect rect = node->DisplayRect(true);
+  return {rect.Left + 2, (rect.Top + rect.Bottom) / 2};
+}
+
+TCustomTreeView* UsableTree(TCustomForm* form, const String& name) {
+  auto* tree = dynamic_cast<TCustomTreeView*>(UsableControl(form, name));
+  if (!tree) Fail("\"" + name + "\" is no tree view");
+  return tree;
+}
+
+void DescribeNodes(TTreeNode* node, const String& indent, std::vector<String>& lines) {
+  lines.push_back(indent + "node " + Quoted(node->GetText()) +
+                  " image=" + IntToStr(node->GetImageIndex()) +
+                  (node->GetExpanded() ? " expanded" : "") +
+                  (node->GetSelected() ? " selected" : ""));
+  for (int i = 0; i < node->GetCount(); ++i)
+    DescribeNodes(node->GetItem(i), indent + "  ", lines);
+}
+
 String Extras(TControl* control) {
   String out;
   if (auto* box = dynamic_cast<TCustomCheckBox*>(control))
@@ -142,6 +193,9 @@ void DescribeRows(TControl* control, const String& indent, std::vector<String>& 
       if (item->GetSelected()) line += " selected";
       lines.push_back(line);
     }
+  } else if (auto* tree = dynamic_cast<TCustomTreeView*>(control)) {
+    for (int i = 0; i < tree->GetItems()->GetRootCount(); ++i)
+      DescribeNodes(tree->GetItems()->GetRoot(i), indent, lines);
   } else if (auto* box = dynamic_cast<TCustomListBox*>(control)) {
     for (int i = 0; i < box->GetItems()->GetCount(); ++i)
       lines.push_back(indent + "row " + IntToStr(i) + " " + Quoted(box->GetItems()->Get(i)) +
@@ -229,6 +283,9 @@ void Select(TCustomForm* form, const String& name, const String& row) {
     TListItem* item = list->GetItems()->GetItem(ListViewRow(list, row, name));
     const TPoint p = RowPoint(item, false);
     ClickAt(list, p.x, p.y);
+  } else if (auto* tree = dynamic_cast<TCustomTreeView*>(control)) {
+    const TPoint p = NodePoint(TreeNode(tree, row, name));
+    ClickAt(tree, p.x, p.y);
   } else if (auto* pages = dynamic_cast<TPageControl*>(control)) {
     std::vector<TTabSheet*> shown;
     for (int i = 0; i < pages->GetPageCount(); ++i)
@@ -261,5 +318,26 @@ TComponent* FindComponent(TCustomForm* form, const String& name) {
   if (name.empty()) return nullptr;
   if (SameText(name, form->GetName())) return form;
   return FindOwned(form, name);
+}
+
+void EndEdit(TCustomForm* form, const String& name, const String& text) {
+  TCustomTreeView* tree = UsableTree(form, name);
+  if (!tree->IsEditing()) Fail("\"" + name + "\" is not editing a node");
+  tree->SetEditText(text);
+  tree->EndEdit(false);
+}
+
+void Drag(TCustomForm* form, const String& name, const String& from, const String& to) {
+  TCustomTreeView* tree = UsableTree(form, name);
+  TTreeNode* source = TreeNode(tree, from, name);
+  TTreeNode* target = TreeNode(tree, to, name);
+  const TPoint start = NodePoint(source);
+  tree->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(start.x, start.y));
+  const TPoint end = NodePoint(target);
+  // The mouse moves past the drag threshold first, as a hand does, then onto the target.
+  tree->Perform(WM_MOUSEMOVE, MK_LBUTTON,
+                MakeLParam(start.x + Controls::DragThreshold, start.y + Controls::DragThreshold));
+  if (Controls::DragSource() == tree) Controls::DragTo(tree, end.x, end.y);
+  tree->Perform(WM_LBUTTONUP, 0, MakeLParam(end.x, end.y));
 }
 }  // namespace ScriptForms

@@ -5,8 +5,10 @@
 // controls of a form embedded in it, such as a settings page). The steps act as the user
 // does: `check` clicks a check box (or the check box a control owns as its caption, such as a
 // check group box's), or a list view row's check box, when its state differs;
-// `select` clicks a list view row, a list box item, or a tab of a tab or page control, and picks
-// a combo box item. A row, item or tab is given by its index from 0 or by its caption (exactly).
+// `select` clicks a list view row, a list box item, a tree view node, or a tab of a tab or page
+// control, and picks a combo box item. A row, item or tab is given by its index from 0 or by its
+// caption (exactly); a tree node by its absolute index from 0 or by the captions of its path
+// from the top level, joined by '|' ("Favorites|Tools").
 // Misuse (no such control, a control of another kind, a row that does not exist, a hidden or
 // disabled control) raises EScriptError with the reason.
 //
@@ -20,6 +22,8 @@
 //   row <index> [[x]|[ ]] "<caption>"[ | <sub-item>...] [selected]
 // and below a string grid one line per row, header rows included, a check box cell as its state:
 //   row <index> "<cell>"|[x]|[ ] | ... [current col=<index>]
+// and below a tree view one line per node, depth first, indented two more blanks per level:
+//   node "<text>" image=<index> [expanded] [selected]
 // and below a control that publishes its text as Lines (a scrolling text, say) one per line:
 //   line <index> "<text>"
 // Captions are shown for controls whose caption is their text (not for edits and combo boxes,
@@ -42,6 +46,11 @@ std::vector<String> Describe(TCustomForm* form);
 void Check(TCustomForm* form, const std::vector<String>& args);
 // `select NAME ROW`.
 void Select(TCustomForm* form, const String& name, const String& row);
+// `edit NAME TEXT`: the tree's in-place edit in progress gets TEXT and ends as Enter ends it.
+void EndEdit(TCustomForm* form, const String& name, const String& text);
+// `drag NAME FROM TO`: a left press on the tree's node FROM, the mouse moved onto node TO, and
+// the button released there (the drop happens when the tree accepts it).
+void Drag(TCustomForm* form, const String& name, const String& from, const String& to);
 // The component a dialog step names: the form itself by its own name, else the form's component
 // of that name, else the first of that name found depth first below the components the form
 // owns (the controls of a form embedded in the dialog, such as a settings page owned by a tab

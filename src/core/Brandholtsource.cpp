@@ -7,16 +7,17 @@
 #include "core/QMExperts.h"
 #include "core/QMSplash.h"
 #include "core/REEdit.h"
+#include "enhancements/EditorEnh/QMEditorEnh.h"
 #include "enhancements/FormDesigner/QMFormEnh.h"
 #include "enhancements/MainWindow/QMMainEnh.h"
-#include "enhancements/ObjectInspector/QMInspEnh.h"
 #include "enhancements/Misc/QMMisc.h"
+#include "enhancements/ObjectInspector/QMInspEnh.h"
+#include "experts/CodeFormat/QMCodeFormat.h"
+#include "experts/Favorites/QMFavorites.h"
+#include "experts/Prefix/QMPrefix.h"
 #include "experts/PropCorrection/QMCorProp.h"
 #include "experts/RCCompile/QMRCCompile.h"
 #include "experts/RunNoDebug/QMRunNoDebug.h"
-#include "enhancements/EditorEnh/QMEditorEnh.h"
-#include "experts/CodeFormat/QMCodeFormat.h"
-#include "experts/Prefix/QMPrefix.h"
 #include "experts/SwapEquation/QMSwapEquation.h"
 #include "experts/WarpSearch/QMWarpSearch.h"
 #include "ideaccess/QMOTALib.h"
@@ -60,6 +61,7 @@ namespace {
     QM_UNIT(REEdit),
     QM_UNIT(QMSplash),
     QM_UNIT(QMDataModule),
+    QM_UNIT(QMFavorites),
     QM_UNIT(QMCodeFormat),
     QM_UNIT(QMRunNoDebug),
     QM_UNIT(QMPrefix),
@@ -78,6 +80,7 @@ namespace {
     QM_UNIT(QMCheckGroupBox),
     QM_UNIT(REEdit),
     QM_UNIT(QMDataModule),
+    QM_UNIT(QMFavorites),
     QM_UNIT(QMCodeFormat),
     QM_UNIT(QMSplash),
     QM_UNIT(QMRunNoDebug),

@@ -1,0 +1,202 @@
+#include "experts/Favorites/QMFrmAddfavor.h"
+
+#include "core/QMDataModule.h"
+#include "db/TinyDB.h"
+#include "experts/CodeFormat/QMCodeFormatRes.h"
+#include "experts/Favorites/QMFavorites.h"
+#include "ideaccess/QMOTALib.h"
+#include "rtl/SysUtils.h"
+#include "vcl/ActnList.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/Dialogs.h"
+#include "vcl/ImgList.h"
+#include "vcl/StdCtrls.h"
+#include "win/Windows.h"
+
+#include <memory>
+
+QM_DEFINE_CLASS(TFormAddFavor, QM_PUBLISHED_METHOD(TFormAddFavor, FormCreate),
+                QM_PUBLISHED_METHOD(TFormAddFavor, rbWhatClick),
+                QM_PUBLISHED_METHOD(TFormAddFavor, ActionAddExecute),
+                QM_PUBLISHED_METHOD(TFormAddFavor, ActionAddUpdate),
+                QM_PUBLISHED_METHOD(TFormAddFavor, ActionNewCategoryExecute),
+                QM_PUBLISHED_METHOD(TFormAddFavor, tvFavoritesDeletion))
+
+namespace {
+QM_EMBED_LAYOUT(qm_layout_QMFrmAddfavor, "experts/Favorites/QMFrmAddfavor.dfm");
+
+const TResourceRegistration Layouts(
+    HInstance, {{RT_RCDATA, "TFORMADDFAVOR", qm_layout_QMFrmAddfavor,
+                 QMCodeFormatRes::SizeOf(qm_layout_QMFrmAddfavor, qm_layout_QMFrmAddfavor_end)}});
+
+TFavoriteItem* ItemOf(const TTreeNode* node) {
+  return node ? static_cast<TFavoriteItem*>(node->GetData()) : nullptr;
+}
+}  // namespace
+
+TFormAddFavor::TFormAddFavor(TComponent* owner) : TForm(owner) {
+  InitInheritedComponent({QM_FIELD(gbWhat), QM_FIELD(rbFile), QM_FIELD(rbProject), QM_FIELD(rbPath),
+                          QM_FIELD(lblName), QM_FIELD(edtName), QM_FIELD(lblTo),
+                          QM_FIELD(tvFavorites), QM_FIELD(btnOK), QM_FIELD(btnNewCategory),
+                          QM_FIELD(btnCancel), QM_FIELD(alAddFavor), QM_FIELD(ActionAdd),
+                          QM_FIELD(ActionNewCategory)});
+}
+
+TFormAddFavor::~TFormAddFavor() {
+  if (tvFavorites) QMFavorites::FreeNodeItems(tvFavorites);
+}
+
+void TFormAddFavor::FormCreate(TObject*) {
+  const String file = GetCurrentFile();
+  rbFile->SetCaption(SysUtils::Format(QMFrmAddfavor::FileCaption, {file}));
+  edtName->SetText(SysUtils::ExtractFileName(file));
+  const String project = GetCurrentProject();
+  rbProject->SetCaption(SysUtils::Format(QMFrmAddfavor::ProjectCaption, {project}));
+  if (SysUtils::Trim(project).empty()) rbProject->SetEnabled(false);
+  rbPath->SetCaption(SysUtils::Format(QMFrmAddfavor::PathCaption, {GetCurrentPath()}));
+
+  tvFavorites->SetImages(QMDataModule::dmQM->imlFavorites);
+  FRootNode = tvFavorites->GetItems()->AddChild(nullptr, QMFavorites::RootCaption);
+  FRootNode->SetImageIndex(0);
+  FRootNode->SetSelectedIndex(0);
+  TTinyTable* table = QMFavorites::FavoritesTable();
+  table->Close();
+  table->Open();
+  table->SetFilter(String());
+  table->SetFiltered(true);
+  BuildFavoriteTree(FRootNode, QMFavorites::RootID);
+  FRootNode->Expand(false);
+  tvFavorites->SetSelected(FRootNode);
+}
+
+void TFormAddFavor::BuildFavoriteTree(TTreeNode* node, int parentID) {
+  TTinyTable* table = QMFavorites::FavoritesTable();
+  QMFavorites::WalkLevel(table, QMFavorites::CategoryFilter, parentID, [this, table, node] {
+    std::unique_ptr<TFavoriteItem> favorite = QMFavorites::ReadRow(table);
+    favorite->SetItemType(ftCategory);
+    TFavoriteItem* item = favorite.get();
+    TTreeNode* child =
+        tvFavorites->GetItems()->AddChildObject(node, item->GetDisplayName(), favorite.release());
+    child->SetImageIndex(0);
+    child->SetSelectedIndex(0);
+    BuildFavoriteTree(child, item->GetID());
+  });
+}
+
+String TFormAddFavor::GetCurrentFile() const {
+  return QMOTALib::GetCurrentFile();
+}
+
+String TFormAddFavor::GetCurrentProject() const {
+  IntfPtr<IOTAProject> project = QMOTALib::GetCurrentProject();
+  return project ? project->GetFileName() : String();
+}
+
+String TFormAddFavor::GetCurrentPath() const {
+  return SysUtils::ExtractFilePath(GetCurrentFile());
+}
+
+String TFormAddFavor::GetItemName() const {
+  if (rbFile->GetChecked()) return GetCurrentFile();
+  if (rbPath->GetChecked()) return GetCurrentPath();
+  if (rbProject->GetChecked()) return GetCurrentProject();
+  return String();
+}
+
+String TFormAddFavor::GetDisplayName() const {
+  return SysUtils::Trim(edtName->GetText());
+}
+
+int TFormAddFavor::GetParentID() const {
+  TTreeNode* node = tvFavorites->GetSelected();
+  const TFavoriteItem* item = ItemOf(node);
+  return !node || node->GetLevel() == 0 || !item ? QMFavorites::RootID : item->GetID();
+}
+
+void TFormAddFavor::rbWhatClick(TObject*) {
+  if (rbFile->GetChecked())
+    edtName->SetText(SysUtils::ExtractFileName(GetCurrentFile()));
+  else if (rbProject->GetChecked())
+    edtName->SetText(SysUtils::ExtractFileName(GetCurrentProject()));
+  else if (rbPath->GetChecked())
+    edtName->SetText(GetCurrentPath());
+}
+
+void TFormAddFavor::ActionAddExecute(TObject*) {
+  TTinyTable* table = QMFavorites::FavoritesTable();
+  table->SetFiltered(false);
+  const int parentID = GetParentID();
+  const String itemName = GetItemName();
+  if (table->Locate(String(QMFavorites::FieldParentID) + ";" + QMFavorites::FieldItemName + ";" +
+                        QMFavorites::FieldItemType,
+                    std::vector<Variant>{Variant(parentID), Variant(itemName),
+                                         Variant(static_cast<int>(ftItem))})) {
+    Dialogs::ShowMessage(QMFrmAddfavor::SItemExists);
+    return;
+  }
+  try {
+    table->Append();
+    table->FieldByName(QMFavorites::FieldParentID)->SetAsInteger(parentID);
+    table->FieldByName(QMFavorites::FieldDisplayName)->SetAsString(GetDisplayName());
+    table->FieldByName(QMFavorites::FieldItemName)->SetAsString(itemName);
+    table->FieldByName(QMFavorites::FieldItemType)->SetAsInteger(static_cast<int>(ftItem));
+    QMFavorites::PostOrCancel(table);
+  } catch (Exception&) {
+    // The row is dropped, so that nothing half made is posted by the next move of the cursor;
+    // the dialog stays open.
+    table->Cancel();
+    return;
+  }
+  SetModalResult(mrOk);
+}
+
+void TFormAddFavor::ActionAddUpdate(TObject*) {
+  ActionAdd->SetEnabled(!SysUtils::Trim(edtName->GetText()).empty());
+}
+
+void TFormAddFavor::ActionNewCategoryExecute(TObject*) {
+  const String caption =
+      Dialogs::InputBox(QMFrmAddfavor::CategoryCaption, QMFrmAddfavor::CategoryPrompt, String());
+  if (caption.empty()) return;
+  TTreeNode* selected = tvFavorites->GetSelected();
+  const TFavoriteItem* selectedItem = ItemOf(selected);
+  auto item = std::make_unique<TFavoriteItem>();
+  item->SetParentID(!selected || selected == FRootNode || !selectedItem ? QMFavorites::RootID
+                                                                        : selectedItem->GetID());
+  item->SetItemName(String());
+  item->SetDisplayName(caption);
+  item->SetItemType(ftCategory);
+  if (!AddFavoriteCategory(item.get())) return;
+  TTreeNode* parent = selected ? selected : FRootNode;
+  TTreeNode* node = tvFavorites->GetItems()->AddChildObject(parent, caption, item.release());
+  node->SetImageIndex(0);
+  node->SetSelectedIndex(0);
+  parent->Expand(false);
+  tvFavorites->SetSelected(node);
+}
+
+bool TFormAddFavor::AddFavoriteCategory(TFavoriteItem* item) {
+  TTinyTable* table = QMFavorites::FavoritesTable();
+  table->SetFiltered(false);
+  if (table->Locate(
+          String(QMFavorites::FieldParentID) + ";" + QMFavorites::FieldDisplayName + ";" +
+              QMFavorites::FieldItemType,
+          std::vector<Variant>{Variant(item->GetParentID()), Variant(item->GetDisplayName()),
+                               Variant(static_cast<int>(item->GetItemType()))})) {
+    Dialogs::ShowMessage(QMFrmAddfavor::SCategoryExists);
+    return false;
+  }
+  table->Append();
+  table->FieldByName(QMFavorites::FieldParentID)->SetAsInteger(item->GetParentID());
+  table->FieldByName(QMFavorites::FieldItemName)->SetAsString(item->GetItemName());
+  table->FieldByName(QMFavorites::FieldDisplayName)->SetAsString(item->GetDisplayName());
+  table->FieldByName(QMFavorites::FieldItemType)
+      ->SetAsInteger(static_cast<int>(item->GetItemType()));
+  QMFavorites::PostOrCancel(table);
+  item->SetID(table->FieldByName(QMFavorites::FieldID)->GetAsInteger());
+  return true;
+}
+
+void TFormAddFavor::tvFavoritesDeletion(TObject*, TTreeNode* node) {
+  delete ItemOf(node);
+}

@@ -1,0 +1,220 @@
+// The favorites dialogs: the add dialog's choices, its refusals and its categories, and the
+// manager's rename, delete and drag-and-drop rules, each checked against the table's rows.
+#include "experts/Favorites/QMFrmAddfavor.h"
+
+#include "IDEModules.h"
+#include "IDEProjects.h"
+#include "experts/Favorites/QMFavorites.h"
+#include "src/experts/FavoritesFixture.h"
+#include "vcl/ActnList.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/StdCtrls.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+class QMFavoritesDialogsTest : public FavoritesFixture {
+ protected:
+  void SetUp() override {
+    FavoritesFixture::SetUp();
+    UnitFile = Folder.File("src/Unit1.cpp", "int x;\r\n");
+    IDE().GetModules().OpenFile(UnitFile);
+  }
+  std::unique_ptr<TFormAddFavor> AddDialog() {
+    return std::unique_ptr<TFormAddFavor>(new TFormAddFavor(Application));
+  }
+  std::unique_ptr<TFormFavor> Manager() {
+    return std::unique_ptr<TFormFavor>(new TFormFavor(Application));
+  }
+  static TTreeNode* Node(TTreeView* tree, const String& text) {
+    TTreeNodes* nodes = tree->GetItems();
+    for (int i = 0; i < nodes->GetCount(); ++i)
+      if (nodes->GetItem(i)->GetText() == text) return nodes->GetItem(i);
+    ADD_FAILURE() << "no node " << text;
+    return nullptr;
+  }
+  // The node texts, depth first, indented by level.
+  static std::vector<String> Tree(TTreeView* tree) {
+    std::vector<String> out;
+    for (int i = 0; i < tree->GetItems()->GetCount(); ++i) {
+      TTreeNode* node = tree->GetItems()->GetItem(i);
+      out.push_back(String(2 * node->GetLevel(), ' ') + node->GetText());
+    }
+    return out;
+  }
+  String UnitFile;
+};
+
+TEST_F(QMFavoritesDialogsTest, TheAddDialogStoresTheChosenFileFolderOrProject) {
+  const String project = Folder / "Demo.bpr";
+  THostProject::WriteProjectFile(project, {}, {});
+  struct TCase {
+    TRadioButton* TFormAddFavor::*Choice;
+    const char* Name;  // the name field after choosing
+    String Item;
+  };
+  const String path = Folder / "src/";
+  const TCase cases[] = {
+      {&TFormAddFavor::rbFile, "Unit1.cpp", UnitFile},
+      {&TFormAddFavor::rbPath, nullptr, path},
+  };
+  for (const TCase& c : cases) {
+    auto dialog = AddDialog();
+    EXPECT_FALSE(dialog->rbProject->GetEnabled());
+    EXPECT_EQ(dialog->rbProject->GetCaption(), "Current project ");
+    EXPECT_EQ(dialog->rbFile->GetCaption(), "Current file " + UnitFile);
+    EXPECT_EQ(dialog->rbPath->GetCaption(), "Current path " + path);
+    (dialog.get()->*c.Choice)->Perform(BM_CLICK);
+    EXPECT_EQ(dialog->edtName->GetText(), c.Name ? String(c.Name) : path);
+    dialog->edtName->SetText("  " + dialog->edtName->GetText() + " ");
+    dialog->ActionAdd->Update();
+    ASSERT_TRUE(dialog->ActionAdd->GetEnabled());
+    dialog->ActionAdd->Execute();
+    EXPECT_EQ(dialog->GetModalResult(), mrOk);
+  }
+  EXPECT_EQ(Rows(), (std::vector<String>{"-1:Unit1.cpp", "-1:" + path}));
+  EXPECT_FALSE(Table()->GetFiltered());
+
+  // The same file twice in one category is refused; blank names keep OK disabled.
+  auto dialog = AddDialog();
+  dialog->ActionAdd->Execute();
+  EXPECT_EQ(dialog->GetModalResult(), mrNone);
+  EXPECT_EQ(Messages,
+            std::vector<String>{"Error:Same favorite item exists under current category!"});
+  dialog->edtName->SetText("   ");
+  dialog->ActionAdd->Update();
+  EXPECT_FALSE(dialog->ActionAdd->GetEnabled());
+  dialog.reset();
+
+  // With a project open, its file can be stored.
+  IDE().GetModules().OpenFile(project);
+  IDE().GetModules().OpenFile(UnitFile);
+  dialog = AddDialog();
+  ASSERT_TRUE(dialog->rbProject->GetEnabled());
+  dialog->rbProject->Perform(BM_CLICK);
+  EXPECT_EQ(dialog->edtName->GetText(), "Demo.bpr");
+  EXPECT_EQ(dialog->GetItemName(), project);
+  dialog->ActionAdd->Execute();
+  EXPECT_EQ(Rows().back(), "-1:Demo.bpr");
+}
+
+TEST_F(QMFavoritesDialogsTest, CategoriesAreStoredAtOnceAndOncePerParent) {
+  const int tools = AddRow(-1, "", "Tools", ftCategory);
+  AddRow(tools, UnitFile, "entry", ftItem);
+  auto dialog = AddDialog();
+  EXPECT_EQ(Tree(dialog->tvFavorites), (std::vector<String>{"Favorites", "  Tools"}));
+  EXPECT_EQ(dialog->tvFavorites->GetSelected(), dialog->GetRootNode());
+  EXPECT_EQ(dialog->GetParentID(), -1);
+
+  // "Tools" again at the top is refused; under Tools it is new; an empty answer does nothing.
+  Inputs = {"Tools", "Tools", ""};
+  dialog->ActionNewCategory->Execute();
+  EXPECT_EQ(Messages,
+            std::vector<String>{"Error:same name category exists under current category!"});
+  dialog->tvFavorites->SetSelected(Node(dialog->tvFavorites, "Tools"));
+  dialog->ActionNewCategory->Execute();
+  dialog->ActionNewCategory->Execute();
+  EXPECT_EQ(Tree(dialog->tvFavorites), (std::vector<String>{"Favorites", "  Tools", "    Tools"}));
+  TTreeNode* inner = dialog->tvFavorites->GetSelected();
+  ASSERT_EQ(inner->GetLevel(), 2);
+  const int innerID = dialog->GetParentID();
+  EXPECT_NE(innerID, tools);
+
+  // The same file is accepted in another category; the new category stays after Cancel.
+  dialog->ActionAdd->Execute();
+  EXPECT_EQ(dialog->GetModalResult(), mrOk);
+  dialog.reset();
+  EXPECT_EQ(Rows(), (std::vector<String>{"-1:Tools", SysUtils::IntToStr(tools) + ":entry",
+                                         SysUtils::IntToStr(tools) + ":Tools",
+                                         SysUtils::IntToStr(innerID) + ":Unit1.cpp"}));
+}
+
+TEST_F(QMFavoritesDialogsTest, TheManagerRenamesAndRefusesBlankNames) {
+  const int tools = AddRow(-1, "", "Tools", ftCategory);
+  AddRow(tools, UnitFile, "unit", ftItem);
+  auto manager = Manager();
+  TTreeView* tree = manager->tvFavorites;
+  EXPECT_EQ(tree->GetSelected(), manager->GetRootNode());
+  EXPECT_EQ(Tree(tree), (std::vector<String>{"Favorites", "  Tools", "    unit"}));
+  manager->ActionRename->Update();
+  EXPECT_FALSE(manager->ActionRename->GetEnabled());
+  EXPECT_FALSE(manager->GetRootNode()->EditText());
+
+  tree->SetSelected(Node(tree, "unit"));
+  EXPECT_EQ(manager->lblItemName->GetCaption(), UnitFile);
+  manager->ActionRename->Update();
+  EXPECT_TRUE(manager->ActionRename->GetEnabled());
+  for (const char* text : {"renamed ", "   "}) {
+    manager->ActionRenameExecute(nullptr);
+    ASSERT_TRUE(tree->IsEditing());
+    tree->SetEditText(text);
+    tree->EndEdit(false);
+  }
+  EXPECT_EQ(tree->GetSelected()->GetText(), "renamed ");
+  EXPECT_EQ(Messages, std::vector<String>{"Display Name can not be blank string"});
+  EXPECT_EQ(Rows(), (std::vector<String>{"-1:Tools", SysUtils::IntToStr(tools) + ":renamed "}));
+}
+
+TEST_F(QMFavoritesDialogsTest, DeletingACategoryTakesItsWholeBranch) {
+  const int a = AddRow(-1, "", "a", ftCategory);
+  const int b = AddRow(a, "", "b", ftCategory);
+  AddRow(b, UnitFile, "deep", ftItem);
+  AddRow(a, UnitFile, "near", ftItem);
+  AddRow(-1, UnitFile, "top", ftItem);
+  auto manager = Manager();
+  TTreeView* tree = manager->tvFavorites;
+  tree->SetSelected(Node(tree, "a"));
+  Confirm = IDCANCEL;
+  manager->ActionDeleteExecute(nullptr);
+  EXPECT_EQ(Rows().size(), 5u);
+  Confirm = IDOK;
+  manager->ActionDeleteExecute(nullptr);
+  EXPECT_EQ(Messages, (std::vector<String>(2, "Do you confirm to delete current item?")));
+  EXPECT_EQ(Rows(), std::vector<String>{"-1:top"});
+  EXPECT_EQ(Tree(tree), (std::vector<String>{"Favorites", "  top"}));
+}
+
+TEST_F(QMFavoritesDialogsTest, DropsGoIntoOtherCategoriesOnly) {
+  const int a = AddRow(-1, "", "a", ftCategory);
+  const int sub = AddRow(a, "", "sub", ftCategory);
+  AddRow(a, UnitFile, "entry", ftItem);
+  const int sibling = AddRow(-1, "", "sibling", ftCategory);
+  auto manager = Manager();
+  TTreeView* tree = manager->tvFavorites;
+  tree->FullExpand();
+  TDragNode drag(Node(tree, "a"));
+  struct TCase {
+    const char* Target;
+    bool Accepted;
+  };
+  for (const TCase& c : {TCase{"sub", false}, TCase{"a", false}, TCase{"entry", false},
+                         TCase{"Favorites", false}, TCase{"sibling", true}}) {
+    EXPECT_EQ(drag.GetDragCursor(c.Accepted, 0, 0), c.Accepted ? crMultiDrag : crNoDrop);
+    const TRect rect = Node(tree, c.Target)->DisplayRect(true);
+    bool accept = !c.Accepted;
+    manager->tvFavoritesDragOver(tree, &drag, rect.Left + 1, rect.Top + 1, dsDragMove, accept);
+    EXPECT_EQ(accept, c.Accepted) << c.Target;
+  }
+  // An entry may go to its parent's sibling, but not to its own parent; a foreign drag object
+  // is refused.
+  TDragNode entry(Node(tree, "entry"));
+  EXPECT_EQ(entry.GetDragCursor(true, 0, 0), crDrag);
+  bool accept = true;
+  const TRect own = Node(tree, "a")->DisplayRect(true);
+  manager->tvFavoritesDragOver(tree, &entry, own.Left + 1, own.Top + 1, dsDragMove, accept);
+  EXPECT_FALSE(accept);
+  TDragObject foreign;
+  manager->tvFavoritesDragOver(tree, &foreign, own.Left + 1, own.Top + 1, dsDragMove, accept);
+  EXPECT_FALSE(accept);
+
+  // Dropping a on sibling moves it with its branch, row and tree alike.
+  const TRect target = Node(tree, "sibling")->DisplayRect(true);
+  manager->tvFavoritesDragDrop(tree, &drag, target.Left + 1, target.Top + 1);
+  EXPECT_EQ(Tree(tree),
+            (std::vector<String>{"Favorites", "  sibling", "    a", "      sub", "      entry"}));
+  EXPECT_EQ(Rows(),
+            (std::vector<String>{SysUtils::IntToStr(sibling) + ":a", SysUtils::IntToStr(a) + ":sub",
+                                 SysUtils::IntToStr(a) + ":entry", "-1:sibling"}));
+  EXPECT_NE(sub, 0);
+}
+}  // namespace
