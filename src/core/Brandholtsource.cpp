@@ -47,14 +47,15 @@ namespace {
 // in registration order (favorites, code format, run without debugger, prefix, property
 // correction, wrap-around search, swap equation, resource compiler; object inspector, code
 // editor, form designer, version information, main window). QuillmateC5: QMExpert, QMDataModule,
-// the favorites and code format units, QMSplash, then the remaining feature units. Each list
-// holds the units this library has so far.
+// the favorites and code format units, QMSplash, then the remaining feature units. One unit
+// per line, so that the order reads down the page.
 //
 // Right after QMExpert, in both builds, come the units of the add-in's own controls, which make
 // their classes known to the component stream reader (the class library's RegisterClass) so
 // that the layouts read later may hold them, and take them out again before the library goes.
 #define QM_UNIT(Unit) \
   { #Unit, &Unit::Initialize, &Unit::Finalize }
+// clang-format off
 [[maybe_unused]] const TUnitEntry UnitsC6[] = {
     QM_UNIT(QMExpert),
     QM_UNIT(QMCheckGroupBox),
@@ -95,6 +96,7 @@ namespace {
     QM_UNIT(QMMisc),
     QM_UNIT(QMMainEnh),
     QM_EXTRA_UNIT_ENTRY};
+// clang-format on
 #undef QM_UNIT
 
 // The list of this build; QM_EXPORT_UNITS needs an array, so the choice is made by reference.

@@ -1,6 +1,6 @@
 #include "enhancements/EditorEnh/QMEditEnhCfg.h"
 
-#include "experts/CodeFormat/QMCodeFormatRes.h"
+#include "core/QMLayouts.h"
 #include "ideaccess/QMOTALib.h"
 #include "vcl/ExtPanels.h"
 #include "vcl/StdCtrls.h"
@@ -16,7 +16,7 @@ QM_EMBED_LAYOUT(qm_layout_QMEditEnhCfg, "enhancements/EditorEnh/QMEditEnhCfg.dfm
 
 const TResourceRegistration Layouts(
     HInstance, {{RT_RCDATA, "TFORMEDITORCFG", qm_layout_QMEditEnhCfg,
-                 QMCodeFormatRes::SizeOf(qm_layout_QMEditEnhCfg, qm_layout_QMEditEnhCfg_end)}});
+                 QMLayouts::SizeOf(qm_layout_QMEditEnhCfg, qm_layout_QMEditEnhCfg_end)}});
 }  // namespace
 
 TFormEditorCfg::TFormEditorCfg(TComponent* owner) : TForm(owner) {

@@ -1,6 +1,6 @@
 #include "enhancements/FormDesigner/QMFrmFormEnh.h"
 
-#include "experts/CodeFormat/QMCodeFormatRes.h"
+#include "core/QMLayouts.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtPanels.h"
 #include "vcl/StdCtrls.h"
@@ -11,9 +11,9 @@ QM_DEFINE_CLASS(TFormEnhCfg)
 namespace {
 QM_EMBED_LAYOUT(qm_layout_QMFrmFormEnh, "enhancements/FormDesigner/QMFrmFormEnh.dfm");
 
-const TResourceRegistration Layouts(
-    HInstance, {{RT_RCDATA, "TFORMENHCFG", qm_layout_QMFrmFormEnh,
-                 QMCodeFormatRes::SizeOf(qm_layout_QMFrmFormEnh, qm_layout_QMFrmFormEnh_end)}});
+const TResourceRegistration Layouts(HInstance, {{RT_RCDATA, "TFORMENHCFG", qm_layout_QMFrmFormEnh,
+                                                 QMLayouts::SizeOf(qm_layout_QMFrmFormEnh,
+                                                                   qm_layout_QMFrmFormEnh_end)}});
 }  // namespace
 
 TFormEnhCfg::TFormEnhCfg(TComponent* owner) : TForm(owner) {

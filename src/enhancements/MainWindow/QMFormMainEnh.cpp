@@ -1,7 +1,7 @@
 #include "enhancements/MainWindow/QMFormMainEnh.h"
 
 #include "core/QMBuild.h"
-#include "enhancements/MainWindow/QMMainEnhRes.h"
+#include "core/QMLayouts.h"
 #include "vcl/ExtPanels.h"
 #include "vcl/StdCtrls.h"
 #include "win/Windows.h"
@@ -9,11 +9,11 @@
 QM_DEFINE_CLASS(TFormMainEnh, QM_PUBLISHED_METHOD(TFormMainEnh, FormCreate))
 
 namespace {
-QM_MAINENH_EMBED_LAYOUT(qm_layout_QMFormMainEnh, "enhancements/MainWindow/QMFormMainEnh.dfm");
+QM_EMBED_LAYOUT(qm_layout_QMFormMainEnh, "enhancements/MainWindow/QMFormMainEnh.dfm");
 
-const TResourceRegistration Layouts(
-    HInstance, {{RT_RCDATA, "TFORMMAINENH", qm_layout_QMFormMainEnh,
-                 QMMainEnhRes::SizeOf(qm_layout_QMFormMainEnh, qm_layout_QMFormMainEnh_end)}});
+const TResourceRegistration Layouts(HInstance, {{RT_RCDATA, "TFORMMAINENH", qm_layout_QMFormMainEnh,
+                                                 QMLayouts::SizeOf(qm_layout_QMFormMainEnh,
+                                                                   qm_layout_QMFormMainEnh_end)}});
 }  // namespace
 
 TFormMainEnh::TFormMainEnh(TComponent* owner) : TForm(owner) {

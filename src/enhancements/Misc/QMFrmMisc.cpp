@@ -1,6 +1,7 @@
 #include "enhancements/Misc/QMFrmMisc.h"
 
 #include "core/QMCheckGroupBox.h"
+#include "core/QMLayouts.h"
 #include "enhancements/Misc/QMMisc.h"
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
@@ -13,30 +14,11 @@
 QM_DEFINE_CLASS(TFormMisc)
 
 namespace {
-// The page's layout (QMFrmMisc.dfm, beside this file) is compiled into the module that defines
-// the page and registered there as the RT_RCDATA resource "TFORMMISC", where the form class
-// looks for it. The path is found along the include path; the build does not see this use of
-// the file, so after changing the layout touch this file.
-// clang-format off
-asm(".pushsection .rodata\n"
-    ".balign 16\n"
-    ".globl qm_layout_QMFrmMisc\n"
-    ".hidden qm_layout_QMFrmMisc\n"
-    "qm_layout_QMFrmMisc:\n"
-    ".incbin \"enhancements/Misc/QMFrmMisc.dfm\"\n"
-    ".globl qm_layout_QMFrmMisc_end\n"
-    ".hidden qm_layout_QMFrmMisc_end\n"
-    "qm_layout_QMFrmMisc_end:\n"
-    ".popsection\n");
-// clang-format on
-}  // namespace
-extern "C" const char qm_layout_QMFrmMisc[];
-extern "C" const char qm_layout_QMFrmMisc_end[];
+QM_EMBED_LAYOUT(qm_layout_QMFrmMisc, "enhancements/Misc/QMFrmMisc.dfm");
 
-namespace {
 const TResourceRegistration Layout(HInstance, {{RT_RCDATA, "TFORMMISC", qm_layout_QMFrmMisc,
-                                                static_cast<std::size_t>(qm_layout_QMFrmMisc_end -
-                                                                         qm_layout_QMFrmMisc)}});
+                                                QMLayouts::SizeOf(qm_layout_QMFrmMisc,
+                                                                  qm_layout_QMFrmMisc_end)}});
 }  // namespace
 
 TFormMisc::TFormMisc(TComponent* owner) : TForm(owner), FTimeFormats(new TStringList) {

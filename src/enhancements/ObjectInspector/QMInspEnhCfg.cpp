@@ -1,6 +1,6 @@
 #include "enhancements/ObjectInspector/QMInspEnhCfg.h"
 
-#include "experts/CodeFormat/QMCodeFormatRes.h"
+#include "core/QMLayouts.h"
 #include "vcl/ExtPanels.h"
 #include "vcl/StdCtrls.h"
 #include "win/Windows.h"
@@ -10,9 +10,9 @@ QM_DEFINE_CLASS(TFormInspCfg)
 namespace {
 QM_EMBED_LAYOUT(qm_layout_QMInspEnhCfg, "enhancements/ObjectInspector/QMInspEnhCfg.dfm");
 
-const TResourceRegistration Layouts(
-    HInstance, {{RT_RCDATA, "TFORMINSPCFG", qm_layout_QMInspEnhCfg,
-                 QMCodeFormatRes::SizeOf(qm_layout_QMInspEnhCfg, qm_layout_QMInspEnhCfg_end)}});
+const TResourceRegistration Layouts(HInstance, {{RT_RCDATA, "TFORMINSPCFG", qm_layout_QMInspEnhCfg,
+                                                 QMLayouts::SizeOf(qm_layout_QMInspEnhCfg,
+                                                                   qm_layout_QMInspEnhCfg_end)}});
 }  // namespace
 
 TFormInspCfg::TFormInspCfg(TComponent* owner) : TForm(owner) {

@@ -1,6 +1,6 @@
 #include "experts/CodeFormat/QMFormEditTmpl.h"
 
-#include "experts/CodeFormat/QMCodeFormatRes.h"
+#include "core/QMLayouts.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Dialogs.h"
@@ -15,7 +15,7 @@ QM_EMBED_LAYOUT(qm_layout_QMFormEditTmpl, "experts/CodeFormat/QMFormEditTmpl.dfm
 
 const TResourceRegistration Layouts(
     HInstance, {{RT_RCDATA, "TFORMEDITTEMPLATE", qm_layout_QMFormEditTmpl,
-                 QMCodeFormatRes::SizeOf(qm_layout_QMFormEditTmpl, qm_layout_QMFormEditTmpl_end)}});
+                 QMLayouts::SizeOf(qm_layout_QMFormEditTmpl, qm_layout_QMFormEditTmpl_end)}});
 }  // namespace
 
 TFormEditTemplate::TFormEditTemplate(TComponent* owner) : TForm(owner) {

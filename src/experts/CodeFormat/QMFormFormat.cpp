@@ -1,9 +1,9 @@
 #include "experts/CodeFormat/QMFormFormat.h"
 
 #include "core/QMExpert.h"
+#include "core/QMLayouts.h"
 #include "core/QMUILib.h"
 #include "experts/CodeFormat/QMCodeFormat.h"
-#include "experts/CodeFormat/QMCodeFormatRes.h"
 #include "experts/CodeFormat/QMFormEditTmpl.h"
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
@@ -34,9 +34,9 @@ QM_DEFINE_CLASS(TFormFormat, QM_PUBLISHED_METHOD(TFormFormat, lvTemplatesSelectI
 namespace {
 QM_EMBED_LAYOUT(qm_layout_QMFormFormat, "experts/CodeFormat/QMFormFormat.dfm");
 
-const TResourceRegistration Layouts(
-    HInstance, {{RT_RCDATA, "TFORMFORMAT", qm_layout_QMFormFormat,
-                 QMCodeFormatRes::SizeOf(qm_layout_QMFormFormat, qm_layout_QMFormFormat_end)}});
+const TResourceRegistration Layouts(HInstance, {{RT_RCDATA, "TFORMFORMAT", qm_layout_QMFormFormat,
+                                                 QMLayouts::SizeOf(qm_layout_QMFormFormat,
+                                                                   qm_layout_QMFormFormat_end)}});
 
 String HotKeyText(int hotKey) {
   return hotKey == 0 ? String() : Menus::ShortCutToText(static_cast<TShortCut>(hotKey));

@@ -1,7 +1,7 @@
 #include "experts/CodeFormat/QMFormTmplList.h"
 
+#include "core/QMLayouts.h"
 #include "experts/CodeFormat/QMCodeFormat.h"
-#include "experts/CodeFormat/QMCodeFormatRes.h"
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Graphics.h"
@@ -20,7 +20,7 @@ QM_EMBED_LAYOUT(qm_layout_QMFormTmplList, "experts/CodeFormat/QMFormTmplList.dfm
 
 const TResourceRegistration Layouts(
     HInstance, {{RT_RCDATA, "TFORMTMPLLIST", qm_layout_QMFormTmplList,
-                 QMCodeFormatRes::SizeOf(qm_layout_QMFormTmplList, qm_layout_QMFormTmplList_end)}});
+                 QMLayouts::SizeOf(qm_layout_QMFormTmplList, qm_layout_QMFormTmplList_end)}});
 
 constexpr char Backspace = 8;
 

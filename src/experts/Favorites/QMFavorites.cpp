@@ -2,9 +2,9 @@
 
 #include "core/QMDataModule.h"
 #include "core/QMExperts.h"
+#include "core/QMLayouts.h"
 #include "core/QMUILib.h"
 #include "db/TinyDB.h"
-#include "experts/CodeFormat/QMCodeFormatRes.h"
 #include "experts/Favorites/QMFrmAddfavor.h"
 #include "ideaccess/QMOTALib.h"
 #include "ideaccess/Qmiolib.h"
@@ -48,9 +48,9 @@ QM_DEFINE_CLASS(TFormFavor, QM_PUBLISHED_METHOD(TFormFavor, FormCreate),
 namespace {
 QM_EMBED_LAYOUT(qm_layout_QMFavorites, "experts/Favorites/QMFavorites.dfm");
 
-const TResourceRegistration Layouts(
-    HInstance, {{RT_RCDATA, "TFORMFAVOR", qm_layout_QMFavorites,
-                 QMCodeFormatRes::SizeOf(qm_layout_QMFavorites, qm_layout_QMFavorites_end)}});
+const TResourceRegistration Layouts(HInstance, {{RT_RCDATA, "TFORMFAVOR", qm_layout_QMFavorites,
+                                                 QMLayouts::SizeOf(qm_layout_QMFavorites,
+                                                                   qm_layout_QMFavorites_end)}});
 
 // A submenu item of a favorite: it owns the TFavoriteItem in its Tag, which it frees when it
 // goes with the add-in's menu (RecurseFreeMenu takes the item out of the Tag first).

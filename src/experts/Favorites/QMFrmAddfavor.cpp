@@ -1,8 +1,8 @@
 #include "experts/Favorites/QMFrmAddfavor.h"
 
 #include "core/QMDataModule.h"
+#include "core/QMLayouts.h"
 #include "db/TinyDB.h"
-#include "experts/CodeFormat/QMCodeFormatRes.h"
 #include "experts/Favorites/QMFavorites.h"
 #include "ideaccess/QMOTALib.h"
 #include "rtl/SysUtils.h"
@@ -27,7 +27,7 @@ QM_EMBED_LAYOUT(qm_layout_QMFrmAddfavor, "experts/Favorites/QMFrmAddfavor.dfm");
 
 const TResourceRegistration Layouts(
     HInstance, {{RT_RCDATA, "TFORMADDFAVOR", qm_layout_QMFrmAddfavor,
-                 QMCodeFormatRes::SizeOf(qm_layout_QMFrmAddfavor, qm_layout_QMFrmAddfavor_end)}});
+                 QMLayouts::SizeOf(qm_layout_QMFrmAddfavor, qm_layout_QMFrmAddfavor_end)}});
 
 TFavoriteItem* ItemOf(const TTreeNode* node) {
   return node ? static_cast<TFavoriteItem*>(node->GetData()) : nullptr;

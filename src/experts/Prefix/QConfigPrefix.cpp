@@ -1,8 +1,8 @@
 #include "experts/Prefix/QConfigPrefix.h"
 
 #include "core/QMCheckGroupBox.h"
+#include "core/QMLayouts.h"
 #include "core/REEdit.h"
-#include "experts/CodeFormat/QMCodeFormatRes.h"
 #include "ideaccess/QMOTALib.h"
 #include "ideaccess/Qmstrlib.h"
 #include "rtl/Classes.h"
@@ -28,7 +28,7 @@ QM_EMBED_LAYOUT(qm_layout_QConfigPrefix, "experts/Prefix/QConfigPrefix.dfm");
 
 const TResourceRegistration Layouts(
     HInstance, {{RT_RCDATA, "TFORMCONFIGPREFIX", qm_layout_QConfigPrefix,
-                 QMCodeFormatRes::SizeOf(qm_layout_QConfigPrefix, qm_layout_QConfigPrefix_end)}});
+                 QMLayouts::SizeOf(qm_layout_QConfigPrefix, qm_layout_QConfigPrefix_end)}});
 
 // The hourglass while a file is read or written; the normal cursor again however that ends.
 class THourGlass {

@@ -1,7 +1,7 @@
 #include "experts/Prefix/QFormPrefix.h"
 
 #include "core/QMExpert.h"
-#include "experts/CodeFormat/QMCodeFormatRes.h"
+#include "core/QMLayouts.h"
 #include "ideaccess/QMOTALib.h"
 #include "vcl/StdCtrls.h"
 #include "win/Windows.h"
@@ -11,9 +11,9 @@ QM_DEFINE_CLASS(TFormPrefix, QM_PUBLISHED_METHOD(TFormPrefix, btnHelpClick))
 namespace {
 QM_EMBED_LAYOUT(qm_layout_QFormPrefix, "experts/Prefix/QFormPrefix.dfm");
 
-const TResourceRegistration Layouts(
-    HInstance, {{RT_RCDATA, "TFORMPREFIX", qm_layout_QFormPrefix,
-                 QMCodeFormatRes::SizeOf(qm_layout_QFormPrefix, qm_layout_QFormPrefix_end)}});
+const TResourceRegistration Layouts(HInstance, {{RT_RCDATA, "TFORMPREFIX", qm_layout_QFormPrefix,
+                                                 QMLayouts::SizeOf(qm_layout_QFormPrefix,
+                                                                   qm_layout_QFormPrefix_end)}});
 }  // namespace
 
 TFormPrefix::TFormPrefix(TComponent* owner) : TForm(owner) {

@@ -1,7 +1,7 @@
 #include "experts/Prefix/QFormSuggest.h"
 
+#include "core/QMLayouts.h"
 #include "core/REEdit.h"
-#include "experts/CodeFormat/QMCodeFormatRes.h"
 #include "ideaccess/QMOTALib.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ActnList.h"
@@ -17,9 +17,9 @@ QM_DEFINE_CLASS(TFormSuggest, QM_PUBLISHED_METHOD(TFormSuggest, ActionConfirmExe
 namespace {
 QM_EMBED_LAYOUT(qm_layout_QFormSuggest, "experts/Prefix/QFormSuggest.dfm");
 
-const TResourceRegistration Layouts(
-    HInstance, {{RT_RCDATA, "TFORMSUGGEST", qm_layout_QFormSuggest,
-                 QMCodeFormatRes::SizeOf(qm_layout_QFormSuggest, qm_layout_QFormSuggest_end)}});
+const TResourceRegistration Layouts(HInstance, {{RT_RCDATA, "TFORMSUGGEST", qm_layout_QFormSuggest,
+                                                 QMLayouts::SizeOf(qm_layout_QFormSuggest,
+                                                                   qm_layout_QFormSuggest_end)}});
 }  // namespace
 
 TFormSuggest::TFormSuggest(TComponent* owner) : TForm(owner) {

@@ -1,7 +1,7 @@
 #include "experts/Prefix/QMFrmInput.h"
 
+#include "core/QMLayouts.h"
 #include "core/REEdit.h"
-#include "experts/CodeFormat/QMCodeFormatRes.h"
 #include "vcl/ActnList.h"
 #include "vcl/StdCtrls.h"
 #include "win/Windows.h"
@@ -12,9 +12,9 @@ QM_DEFINE_CLASS(TFormInput, QM_PUBLISHED_METHOD(TFormInput, ActionConfirmUpdate)
 namespace {
 QM_EMBED_LAYOUT(qm_layout_QMFrmInput, "experts/Prefix/QMFrmInput.dfm");
 
-const TResourceRegistration Layouts(
-    HInstance, {{RT_RCDATA, "TFORMINPUT", qm_layout_QMFrmInput,
-                 QMCodeFormatRes::SizeOf(qm_layout_QMFrmInput, qm_layout_QMFrmInput_end)}});
+const TResourceRegistration Layouts(HInstance, {{RT_RCDATA, "TFORMINPUT", qm_layout_QMFrmInput,
+                                                 QMLayouts::SizeOf(qm_layout_QMFrmInput,
+                                                                   qm_layout_QMFrmInput_end)}});
 }  // namespace
 
 TFormInput::TFormInput(TComponent* owner) : TForm(owner) {

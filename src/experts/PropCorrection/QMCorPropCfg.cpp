@@ -1,6 +1,6 @@
 #include "experts/PropCorrection/QMCorPropCfg.h"
 
-#include "experts/CodeFormat/QMCodeFormatRes.h"
+#include "core/QMLayouts.h"
 #include "experts/PropCorrection/QMCorProp.h"
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
@@ -30,7 +30,7 @@ QM_EMBED_LAYOUT(qm_layout_QMCorPropCfg, "experts/PropCorrection/QMCorPropCfg.dfm
 
 const TResourceRegistration Layouts(
     HInstance, {{RT_RCDATA, "TFORMCORPROPCFG", qm_layout_QMCorPropCfg,
-                 QMCodeFormatRes::SizeOf(qm_layout_QMCorPropCfg, qm_layout_QMCorPropCfg_end)}});
+                 QMLayouts::SizeOf(qm_layout_QMCorPropCfg, qm_layout_QMCorPropCfg_end)}});
 
 using namespace QMCorPropCfg;
 

@@ -1,7 +1,7 @@
 #include "experts/PropCorrection/QMFrmCorProp.h"
 
 #include "core/QMExpert.h"
-#include "experts/CodeFormat/QMCodeFormatRes.h"
+#include "core/QMLayouts.h"
 #include "experts/PropCorrection/QMCorProp.h"
 #include "experts/PropCorrection/QMCorPropCfg.h"
 #include "ideaccess/QMOTALib.h"
@@ -37,9 +37,9 @@ QM_DEFINE_CLASS(TFormCorProp, QM_PUBLISHED_METHOD(TFormCorProp, FormActivate),
 namespace {
 QM_EMBED_LAYOUT(qm_layout_QMFrmCorProp, "experts/PropCorrection/QMFrmCorProp.dfm");
 
-const TResourceRegistration Layouts(
-    HInstance, {{RT_RCDATA, "TFORMCORPROP", qm_layout_QMFrmCorProp,
-                 QMCodeFormatRes::SizeOf(qm_layout_QMFrmCorProp, qm_layout_QMFrmCorProp_end)}});
+const TResourceRegistration Layouts(HInstance, {{RT_RCDATA, "TFORMCORPROP", qm_layout_QMFrmCorProp,
+                                                 QMLayouts::SizeOf(qm_layout_QMFrmCorProp,
+                                                                   qm_layout_QMFrmCorProp_end)}});
 
 void Check(bool condition, int line) {
   Assert(condition, QMFrmCorProp::UnitName, line);
