@@ -25,8 +25,7 @@
 #include <limits>
 #include <memory>
 
-// Tells the enhancement that a component it watches goes: a hooked tab control (forgotten with
-// its kept handler) or the settings page.
+// Tells the enhancement that a hooked tab control goes (forgotten with its kept handler).
 class TQMEditorEnhWatcher : public TComponent {
   QM_CLASS(TQMEditorEnhWatcher, TComponent)
  public:
@@ -222,7 +221,6 @@ TQMEditorEnhExpert::TQMEditorEnhExpert() {
 
 TQMEditorEnhExpert::~TQMEditorEnhExpert() {
   UnInstallDoubleClick();
-  if (FConfigPage) FConfigPage->RemoveFreeNotification(FWatcher);
   delete std::exchange(FHookTimer, nullptr);
   delete std::exchange(FEnvTimer, nullptr);
   delete std::exchange(FWatcher, nullptr);
@@ -296,9 +294,7 @@ void TQMEditorEnhExpert::SaveSettings() {
 
 TForm* TQMEditorEnhExpert::GetConfigPage(TComponent* owner) {
   auto* page = new TFormEditorCfg(owner);
-  if (FConfigPage) FConfigPage->RemoveFreeNotification(FWatcher);
   FConfigPage = page;
-  page->FreeNotification(FWatcher);
   page->SetBreakpointMenu(FBreakpointMenu);
   page->SetSelectAllMenu(FSelectAllMenu);
   page->SetDblClickClose(FDblClickClose);
@@ -308,7 +304,6 @@ TForm* TQMEditorEnhExpert::GetConfigPage(TComponent* owner) {
 }
 
 void TQMEditorEnhExpert::ForgetControl(TComponent* component) {
-  if (component == FConfigPage) FConfigPage = nullptr;
   std::erase_if(FSavedMouseDown, [component](const THookedTab& hooked) {
     return static_cast<TComponent*>(hooked.Control) == component;
   });

@@ -15,6 +15,7 @@
 // Everything runs on the IDE's main thread.
 #pragma once
 
+#include "core/QMComponentRef.h"
 #include "core/QMExpert.h"
 #include "ota/ToolsAPI.h"
 #include "rtl/Classes.h"
@@ -272,14 +273,13 @@ class TQMEditorEnhExpert : public TNotifierObject,
   bool FDblClickClose = false;
   bool FExploreFile = false;
   bool FPersistBookmark = false;
-  // Forgotten when the page goes (free notification).
-  TFormEditorCfg* FConfigPage = nullptr;
+  TComponentRef<TFormEditorCfg> FConfigPage;  // the settings page while it lives
   std::vector<THookedTab> FSavedMouseDown;
   TNotifyEvent FSavedOptionsExecute;
   TCustomAction* FOptionsAction = nullptr;
   std::shared_ptr<const bool> FOptionsActionAlive;
   Cardinal FLastClickTime = 0;
-  // Told when a hooked tab control or the settings page goes.
+  // Told when a hooked tab control goes.
   TComponent* FWatcher = nullptr;
   std::vector<TOwnedAction> FActions;
 };

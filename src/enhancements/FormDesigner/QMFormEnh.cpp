@@ -22,24 +22,7 @@ QM_DEFINE_CLASS(TQMFormEnhExpert)
 
 void THookPopupList::Notify(void*, TListNotification) {}
 
-// Clears the enhancement's reference to its settings page when the page goes (with the tab
-// sheet that owns it, when the configuration dialog closes).
-class TQMFormEnhExpert::TPageWatch : public TComponent {
- public:
-  explicit TPageWatch(TQMFormEnhExpert* expert) : TComponent(nullptr), FExpert(expert) {}
-
- protected:
-  void Notification(TComponent* component, TOperation operation) override {
-    TComponent::Notification(component, operation);
-    if (operation == opRemove && static_cast<TComponent*>(FExpert->FPage) == component)
-      FExpert->FPage = nullptr;
-  }
-
- private:
-  TQMFormEnhExpert* FExpert;
-};
-
-TQMFormEnhExpert::TQMFormEnhExpert() : FPageWatch(std::make_unique<TPageWatch>(this)) {
+TQMFormEnhExpert::TQMFormEnhExpert() {
   FActionList = new TActionList(nullptr);
   FCopyAction = new TAction(nullptr);
   FCopyAction->SetActionList(FActionList);
@@ -61,7 +44,6 @@ TQMFormEnhExpert::TQMFormEnhExpert() : FPageWatch(std::make_unique<TPageWatch>(t
 
 TQMFormEnhExpert::~TQMFormEnhExpert() {
   UnInstallMenuHook();
-  if (FPage) FPage->RemoveFreeNotification(FPageWatch.get());
   FCopyAction->SetActionList(nullptr);
   delete std::exchange(FCopyAction, nullptr);
   delete std::exchange(FActionList, nullptr);
@@ -119,9 +101,7 @@ void TQMFormEnhExpert::SaveSettings() {
 
 TForm* TQMFormEnhExpert::GetConfigPage(TComponent* owner) {
   auto* page = new TFormEnhCfg(owner);
-  if (FPage) FPage->RemoveFreeNotification(FPageWatch.get());
   FPage = page;
-  page->FreeNotification(FPageWatch.get());
   page->SetCopyCompName(FCopyCompName);
   page->SetCopyShortCut(FCopyShortCut);
   page->SetFastAlign(FFastAlign);

@@ -19,6 +19,7 @@
 // "CopyShortCut", the hot key in the class library's text form ("Ctrl+Alt+N" by default).
 #pragma once
 
+#include "core/QMComponentRef.h"
 #include "core/QMExpert.h"
 #include "rtl/System.h"
 #include "vcl/ActnList.h"
@@ -105,12 +106,10 @@ class TQMFormEnhExpert : public TCustomQMEnhExpert {
   ~TQMFormEnhExpert() override;
 
  private:
-  class TPageWatch;
   bool FCopyCompName = false;
   bool FFastAlign = false;
   TShortCut FCopyShortCut = 0;
-  TFormEnhCfg* FPage = nullptr;
-  std::unique_ptr<TPageWatch> FPageWatch;
+  TComponentRef<TFormEnhCfg> FPage;  // the settings page while it lives
   TActionList* FActionList = nullptr;
   TAction* FCopyAction = nullptr;
   TAction* FIDEAction = nullptr;

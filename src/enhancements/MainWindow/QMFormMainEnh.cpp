@@ -21,10 +21,6 @@ TFormMainEnh::TFormMainEnh(TComponent* owner) : TForm(owner) {
       {QM_FIELD(bvlFrame), QM_FIELD(ckbToolbar), QM_FIELD(chkNewMenu), QM_FIELD(chkMoveMenu)});
 }
 
-TFormMainEnh::~TFormMainEnh() {
-  *FAlive = false;
-}
-
 void TFormMainEnh::FormCreate(TObject*) {
   if constexpr (QMBuild::IsIDE5)
     chkMoveMenu->SetEnabled(false);

@@ -7,7 +7,6 @@
 #include "rtl/System.h"
 #include "vcl/Forms.h"
 
-#include <memory>
 
 class TBevel;
 class TCheckBox;
@@ -18,7 +17,6 @@ class TFormMainEnh : public TForm {
   // Reads the layout "TFORMMAINENH" of the library's resources; its creation handler disables
   // the other build's box.
   explicit TFormMainEnh(TComponent* owner);
-  ~TFormMainEnh() override;
 
   void FormCreate(TObject* sender);
 
@@ -30,15 +28,8 @@ class TFormMainEnh : public TForm {
   bool GetMoveNewMenu() const;
   void SetMoveNewMenu(bool value);
 
-  // A token that turns false when the page is freed (its tab sheet owns it, so it goes with
-  // the configuration dialog).
-  std::shared_ptr<const bool> AliveToken() const noexcept { return FAlive; }
-
   TBevel* bvlFrame = nullptr;
   TCheckBox* ckbToolbar = nullptr;
   TCheckBox* chkNewMenu = nullptr;
   TCheckBox* chkMoveMenu = nullptr;
-
- private:
-  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

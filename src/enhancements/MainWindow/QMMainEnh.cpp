@@ -121,10 +121,6 @@ void TQMMainEnhExpert::ClearTools() {
   FToolList->Clear();
 }
 
-TFormMainEnh* TQMMainEnhExpert::ConfigPage() const {
-  return FConfigPage && FConfigPageAlive && *FConfigPageAlive ? FConfigPage : nullptr;
-}
-
 // ---- Settings -------------------------------------------------------------------------------
 
 void TQMMainEnhExpert::LoadSettings() {
@@ -147,7 +143,7 @@ void TQMMainEnhExpert::LoadSettings() {
 
 void TQMMainEnhExpert::SaveSettings() {
   // The dialog calls this while the page it got exists; without one the settings stand.
-  if (TFormMainEnh* page = ConfigPage()) {
+  if (TFormMainEnh* page = FConfigPage) {
     FInstallToolsbar = page->GetInstallToolbar();
     FInstallNewMenu = page->GetInstallNewMenu();
     FMoveNewMenu = page->GetMoveNewMenu();
@@ -181,7 +177,6 @@ void TQMMainEnhExpert::SaveSettings() {
 TForm* TQMMainEnhExpert::GetConfigPage(TComponent* owner) {
   auto* page = new TFormMainEnh(owner);
   FConfigPage = page;
-  FConfigPageAlive = page->AliveToken();
   page->SetInstallToolbar(FInstallToolsbar);
   page->SetInstallNewMenu(FInstallNewMenu);
   page->SetMoveNewMenu(FMoveNewMenu);

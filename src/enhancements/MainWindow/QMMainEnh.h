@@ -23,6 +23,7 @@
 // failures, which those handlers swallow.
 #pragma once
 
+#include "core/QMComponentRef.h"
 #include "core/QMExpert.h"
 #include "rtl/Classes.h"
 #include "rtl/System.h"
@@ -149,12 +150,9 @@ class TQMMainEnhExpert : public TCustomQMEnhExpert {
   ~TQMMainEnhExpert() override;
 
  private:
-  // The live settings page, or null once it is gone.
-  TFormMainEnh* ConfigPage() const;
   void ClearTools();
 
-  TFormMainEnh* FConfigPage = nullptr;
-  std::shared_ptr<const bool> FConfigPageAlive;
+  TComponentRef<TFormMainEnh> FConfigPage;  // the settings page while it lives
   TToolBar* FToolbar = nullptr;
   TAction* FViewAction = nullptr;
   std::shared_ptr<const bool> FViewActionAlive;

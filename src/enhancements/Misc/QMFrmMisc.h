@@ -46,10 +46,6 @@ class TFormMisc : public TForm {
   // it stands). The page owns the list; it lives as long as the page.
   TStringList* GetTimeFormats();
 
-  // Lives as long as the page: a holder of a plain pointer keeps a weak reference to it and
-  // can tell when the page went with its owner.
-  std::shared_ptr<const bool> AliveToken() const noexcept { return FAlive; }
-
   TBevel* bvlFrame = nullptr;
   TGroupBox* gbVersionInfo = nullptr;
   TQMCheckGroupBox* cgbIncludeTime = nullptr;
@@ -60,5 +56,4 @@ class TFormMisc : public TForm {
 
  private:
   std::unique_ptr<TStringList> FTimeFormats;
-  std::shared_ptr<const bool> FAlive = std::make_shared<const bool>(true);
 };

@@ -47,10 +47,6 @@ String TQMMiscExpert::GetPageCaption() {
   return QMMisc::PageCaption;
 }
 
-TFormMisc* TQMMiscExpert::Page() const {
-  return FPageAlive.expired() ? nullptr : FPage;
-}
-
 void TQMMiscExpert::LoadSettings() {
   TRegIniFile ini(QMExpert::GetQMRegPath());
   FAutoIncBuildNo = ini.ReadBool(QMMisc::RegSection, QMMisc::AutoIncBuildNoValue, false);
@@ -63,7 +59,7 @@ void TQMMiscExpert::LoadSettings() {
 
 void TQMMiscExpert::SaveSettings() {
   // Without a live page (the dialog that made it is gone) the settings stand as they are.
-  if (TFormMisc* page = Page()) {
+  if (TFormMisc* page = FPage) {
     FAutoIncBuildNo = page->GetAutoIncBuildNo();
     FIncludeTime = page->GetIncludeTime();
     FSynProductVer = page->GetSynProductVer();
@@ -83,7 +79,6 @@ void TQMMiscExpert::SaveSettings() {
 TForm* TQMMiscExpert::GetConfigPage(TComponent* owner) {
   auto* page = new TFormMisc(owner);
   FPage = page;
-  FPageAlive = page->AliveToken();
   page->SetAutoIncBuildNo(FAutoIncBuildNo);
   page->SetIncludeTime(FIncludeTime);
   page->SetSynProductVer(FSynProductVer);

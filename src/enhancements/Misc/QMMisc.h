@@ -13,6 +13,7 @@
 // the remembered formats (each with an empty text). The section holds no "Active" value.
 #pragma once
 
+#include "core/QMComponentRef.h"
 #include "core/QMExpert.h"
 #include "ota/ToolsAPI.h"
 #include "rtl/System.h"
@@ -79,13 +80,10 @@ class TQMMiscExpert : public TCustomQMEnhExpert, public virtual IOTAIDENotifier5
   ~TQMMiscExpert() override;
 
  private:
-  // The page last made, while it lives (it belongs to its tab sheet).
-  TFormMisc* Page() const;
   // Rewrites the version block of one resource entry.
   void StampVersionBlock(const IntfPtr<IOTAResourceEntry>& entry);
 
-  TFormMisc* FPage = nullptr;
-  std::weak_ptr<const bool> FPageAlive;
+  TComponentRef<TFormMisc> FPage;  // the page last made, while it lives (its tab sheet owns it)
   bool FAutoIncBuildNo = false;
   bool FIncludeTime = false;
   bool FSynProductVer = false;

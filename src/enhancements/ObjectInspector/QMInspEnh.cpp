@@ -26,28 +26,9 @@ TStringList* ShortCutTable() {
 }
 }  // namespace
 
-// Clears the enhancement's reference to its settings page when the page goes (with the tab
-// sheet that owns it, when the configuration dialog closes).
-class TQMInspEnhExpert::TPageWatch : public TComponent {
- public:
-  explicit TPageWatch(TQMInspEnhExpert* expert) : TComponent(nullptr), FExpert(expert) {}
+TQMInspEnhExpert::TQMInspEnhExpert() = default;
 
- protected:
-  void Notification(TComponent* component, TOperation operation) override {
-    TComponent::Notification(component, operation);
-    if (operation == opRemove && static_cast<TComponent*>(FExpert->FPage) == component)
-      FExpert->FPage = nullptr;
-  }
-
- private:
-  TQMInspEnhExpert* FExpert;
-};
-
-TQMInspEnhExpert::TQMInspEnhExpert() : FPageWatch(std::make_unique<TPageWatch>(this)) {}
-
-TQMInspEnhExpert::~TQMInspEnhExpert() {
-  if (FPage) FPage->RemoveFreeNotification(FPageWatch.get());
-}
+TQMInspEnhExpert::~TQMInspEnhExpert() = default;
 
 String TQMInspEnhExpert::GetIDString() {
   return QMInspEnh::IDString;
@@ -101,9 +82,7 @@ void TQMInspEnhExpert::SaveSettings() {
 
 TForm* TQMInspEnhExpert::GetConfigPage(TComponent* owner) {
   auto* page = new TFormInspCfg(owner);
-  if (FPage) FPage->RemoveFreeNotification(FPageWatch.get());
   FPage = page;
-  page->FreeNotification(FPageWatch.get());
   page->SetAddEditMenu(FInstallEditMenu);
   page->SetAddUndoMenu(FInstallUndoMenu);
   return page;

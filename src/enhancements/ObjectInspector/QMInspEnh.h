@@ -16,6 +16,7 @@
 // shortcut table while it exists.
 #pragma once
 
+#include "core/QMComponentRef.h"
 #include "core/QMExpert.h"
 #include "ota/ToolsAPI.h"
 #include "rtl/System.h"
@@ -91,12 +92,10 @@ class TQMInspEnhExpert : public TNotifierObject,
   ~TQMInspEnhExpert() override;
 
  private:
-  class TPageWatch;
   bool FActive = false;
   bool FInstallEditMenu = false;
   bool FInstallUndoMenu = false;
-  TFormInspCfg* FPage = nullptr;
-  std::unique_ptr<TPageWatch> FPageWatch;
+  TComponentRef<TFormInspCfg> FPage;  // the settings page while it lives
 };
 
 namespace QMInspEnh {
