@@ -7,6 +7,7 @@
 #include "experts/PropCorrection/QMFrmCorProp.h"
 #include "rtl/Classes.h"
 #include "src/core/CoreFixture.h"
+#include "src/experts/PropRules.h"
 #include "thirdparty/AdvGrid.h"
 #include "thirdparty/StrHlder.h"
 #include "vcl/ActnList.h"
@@ -21,19 +22,6 @@
 #include <vector>
 
 namespace {
-
-TPropDef* NewRule(bool active, const String& compName, const String& propName, TCompareOper compare,
-                  const String& value, TPropAction action, const String& toValue) {
-  auto* rule = new TPropDef;
-  rule->SetActive(active);
-  rule->SetCompName(compName);
-  rule->SetPropName(propName);
-  rule->SetCompare(compare);
-  rule->SetValue(value);
-  rule->SetAction(action);
-  rule->SetToValue(toValue);
-  return rule;
-}
 
 std::vector<String> Describe(TObjectList& list) {
   std::vector<String> lines;

@@ -8,6 +8,7 @@
 #include "rtl/Classes.h"
 #include "rtl/RegistryStore.h"
 #include "src/core/CoreFixture.h"
+#include "src/experts/PropRules.h"
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
@@ -19,19 +20,6 @@
 #include <vector>
 
 namespace {
-
-TPropDef* NewRule(bool active, const String& compName, const String& propName, TCompareOper compare,
-                  const String& value, TPropAction action, const String& toValue) {
-  auto* rule = new TPropDef;
-  rule->SetActive(active);
-  rule->SetCompName(compName);
-  rule->SetPropName(propName);
-  rule->SetCompare(compare);
-  rule->SetValue(value);
-  rule->SetAction(action);
-  rule->SetToValue(toValue);
-  return rule;
-}
 
 TPropDef* RuleOf(TObjectList& list, int index) {
   return static_cast<TPropDef*>(list.GetItem(index));

@@ -12,6 +12,7 @@
 #include "rtl/TypInfo.h"
 #include "rtl/Variants.h"
 #include "src/core/CoreFixture.h"
+#include "src/experts/PropRules.h"
 #include "vcl/ActnList.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Forms.h"
@@ -23,19 +24,6 @@
 #include <vector>
 
 namespace {
-
-TPropDef* NewRule(bool active, const String& compName, const String& propName, TCompareOper compare,
-                  const String& value, TPropAction action, const String& toValue = String()) {
-  auto* rule = new TPropDef;
-  rule->SetActive(active);
-  rule->SetCompName(compName);
-  rule->SetPropName(propName);
-  rule->SetCompare(compare);
-  rule->SetValue(value);
-  rule->SetAction(action);
-  rule->SetToValue(toValue);
-  return rule;
-}
 
 struct TValidateCase {
   const char* RuleValue;
