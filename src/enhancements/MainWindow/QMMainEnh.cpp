@@ -256,6 +256,11 @@ void TQMMainEnhExpert::LoadTools() {
     default:
       return;
   }
+  // A tool is made of values of the key, so a count beyond the values there are cannot be the
+  // IDE's; a damaged one would only fill memory with empty tools. It is held to the values.
+  TStringList names;
+  ini.ReadSection("", &names);
+  count = std::min(count, names.GetCount());
 
   for (int i = 0; i < count; ++i) {
     auto* tool = new TToolParam;

@@ -162,7 +162,8 @@ TEST_F(QMMainEnhTest, ToolsOfTheIDEsListBecomeActionsAndButtons) {
                                                    "\", \"\", \"\", 1)"}));
 }
 
-// "Count" as a text or a 32-bit integer gives the tools; anything else, or none, gives none. An
+// "Count" as a text or a 32-bit integer gives the tools; anything else, or none, gives none. A
+// count beyond the key's values is held to their number (here 9: Count and four per tool). An
 // absent key is made, empty.
 TEST_F(QMMainEnhTest, TheCountOfToolsIsReadAsTextOrInteger) {
   const std::uint8_t two[] = {2, 0, 0, 0};
@@ -171,14 +172,16 @@ TEST_F(QMMainEnhTest, TheCountOfToolsIsReadAsTextOrInteger) {
     bool Present;
     TRegValue Count;
     int Tools;
+    int Buttons;
   };
   const Case cases[] = {
-      {"text", true, TRegValue::FromText("2"), 2},
-      {"integer", true, TRegValue::FromInteger(2), 2},
-      {"binary", true, TRegValue::FromBinary(two, sizeof two), 0},
-      {"no number", true, TRegValue::FromText("two"), 0},
-      {"negative", true, TRegValue::FromText("-3"), 0},
-      {"absent", false, TRegValue(), 0},
+      {"text", true, TRegValue::FromText("2"), 2, 2},
+      {"integer", true, TRegValue::FromInteger(2), 2, 2},
+      {"beyond the values", true, TRegValue::FromInteger(2147483647), 9, 2},
+      {"binary", true, TRegValue::FromBinary(two, sizeof two), 0, 0},
+      {"no number", true, TRegValue::FromText("two"), 0, 0},
+      {"negative", true, TRegValue::FromText("-3"), 0, 0},
+      {"absent", false, TRegValue(), 0, 0},
   };
   for (const Case& c : cases) {
     Registry().DeleteKey(HKEY_CURRENT_USER, TransferKey());
@@ -191,7 +194,7 @@ TEST_F(QMMainEnhTest, TheCountOfToolsIsReadAsTextOrInteger) {
     enhancement->InstallToolsbar();
     enhancement->LoadTools();
     EXPECT_EQ(enhancement->GetToolCount(), c.Tools) << c.What;
-    EXPECT_EQ(Toolbar()->GetButtonCount(), c.Tools) << c.What;
+    EXPECT_EQ(Toolbar()->GetButtonCount(), c.Buttons) << c.What;
     EXPECT_TRUE(Registry().KeyExists(HKEY_CURRENT_USER, TransferKey())) << c.What;
     enhancement->UnInstallToolsbar();
     QMExpert::QMEIDEEnhList->Remove(static_cast<IQMEWizard*>(enhancement));
