@@ -443,6 +443,7 @@ TEST_F(QMMainEnhTest, IDE6MovesTheNewItemsIntoTheFileMenuAndBack) {
 
 // Without "FileNewUnitItem" the moves add no separator and leave "FileNewItem"; a later move
 // finds nothing left to move. Without "N3", "Other..." goes back to the end of File|New.
+// Without "FileNewItem" File|New shows again all the same once its items are back.
 TEST_F(QMMainEnhTest, IDE6MenuWithoutSomeItems) {
   if constexpr (QMBuild::IsIDE5) GTEST_SKIP() << "QuillmateC6 only";
   auto* enhancement = NewEnhancement();
@@ -461,6 +462,16 @@ TEST_F(QMMainEnhTest, IDE6MenuWithoutSomeItems) {
   EXPECT_EQ(Captions(enhancement->GetNewMenu()),
             (std::vector<String>{"Application", "CLX Application", "DataModule", "Form", "Frame",
                                  "Unit", "Other..."}));
+  EXPECT_TRUE(enhancement->GetNewMenu()->GetVisible());
+
+  RestartIDE(6);
+  delete IDE().GetMainForm()->FindComponent("FileNewItem");
+  enhancement->MoveNewMenu();
+  EXPECT_FALSE(enhancement->GetNewMenu()->GetVisible());
+  enhancement->UnMoveNewMenu();
+  EXPECT_EQ(Captions(enhancement->GetNewMenu(), 6),
+            (std::vector<String>{"Application", "CLX Application", "DataModule", "Form", "Frame",
+                                 "Unit"}));
   EXPECT_TRUE(enhancement->GetNewMenu()->GetVisible());
 }
 
