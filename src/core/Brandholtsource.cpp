@@ -11,7 +11,7 @@
 #include "enhancements/FormDesigner/QMFormEnh.h"
 #include "enhancements/MainWindow/QMMainEnh.h"
 #include "enhancements/Misc/QMMisc.h"
-#include "enhancements/ObjectInspector/QMInspEnh.h"
+#include "enhancements/ObjInsp/QMInspEnh.h"
 #include "experts/CodeFormat/QMCodeFormat.h"
 #include "experts/Favorites/QMFavorites.h"
 #include "experts/Prefix/QMPrefix.h"

@@ -1,12 +1,12 @@
 // The object inspector enhancement: its items in the inspector's popup menu as the settings
 // load and as the configuration dialog is confirmed, their shortcut-table lines, and the IDE
 // without an object inspector or without one of the actions.
-#include "enhancements/ObjectInspector/QMInspEnh.h"
+#include "enhancements/ObjInsp/QMInspEnh.h"
 
 #include "IDEForms.h"
 #include "core/QMExperts.h"
 #include "core/QMUILib.h"
-#include "enhancements/ObjectInspector/QMInspEnhCfg.h"
+#include "enhancements/ObjInsp/QMInspEnhCfg.h"
 #include "rtl/Classes.h"
 #include "rtl/Registry.h"
 #include "src/core/CoreFixture.h"

@@ -1,8 +1,8 @@
-#include "enhancements/ObjectInspector/QMInspEnh.h"
+#include "enhancements/ObjInsp/QMInspEnh.h"
 
 #include "core/QMExperts.h"
 #include "core/QMUILib.h"
-#include "enhancements/ObjectInspector/QMInspEnhCfg.h"
+#include "enhancements/ObjInsp/QMInspEnhCfg.h"
 #include "ideaccess/QMOTALib.h"
 #include "ideaccess/dvOTA.h"
 #include "rtl/Classes.h"

@@ -1,4 +1,4 @@
-#include "enhancements/ObjectInspector/QMInspEnhCfg.h"
+#include "enhancements/ObjInsp/QMInspEnhCfg.h"
 
 #include "core/QMLayouts.h"
 #include "vcl/ExtPanels.h"
@@ -8,7 +8,7 @@
 QM_DEFINE_CLASS(TFormInspCfg)
 
 namespace {
-QM_EMBED_LAYOUT(qm_layout_QMInspEnhCfg, "enhancements/ObjectInspector/QMInspEnhCfg.dfm");
+QM_EMBED_LAYOUT(qm_layout_QMInspEnhCfg, "enhancements/ObjInsp/QMInspEnhCfg.dfm");
 
 const TResourceRegistration Layouts(HInstance, {{RT_RCDATA, "TFORMINSPCFG", qm_layout_QMInspEnhCfg,
                                                  QMLayouts::SizeOf(qm_layout_QMInspEnhCfg,
