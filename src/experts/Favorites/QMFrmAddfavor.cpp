@@ -187,12 +187,20 @@ bool TFormAddFavor::AddFavoriteCategory(TFavoriteItem* item) {
     return false;
   }
   table->Append();
-  table->FieldByName(QMFavorites::FieldParentID)->SetAsInteger(item->GetParentID());
-  table->FieldByName(QMFavorites::FieldItemName)->SetAsString(item->GetItemName());
-  table->FieldByName(QMFavorites::FieldDisplayName)->SetAsString(item->GetDisplayName());
-  table->FieldByName(QMFavorites::FieldItemType)
-      ->SetAsInteger(static_cast<int>(item->GetItemType()));
-  QMFavorites::PostOrCancel(table);
+  try {
+    table->FieldByName(QMFavorites::FieldParentID)->SetAsInteger(item->GetParentID());
+    table->FieldByName(QMFavorites::FieldItemName)->SetAsString(item->GetItemName());
+    table->FieldByName(QMFavorites::FieldDisplayName)->SetAsString(item->GetDisplayName());
+    table->FieldByName(QMFavorites::FieldItemType)
+        ->SetAsInteger(static_cast<int>(item->GetItemType()));
+    table->Post();
+  } catch (...) {
+    // A field that refuses its value (a caption longer than the field holds) leaves the new row
+    // half made, its parent already written: it is dropped, so that the table's next move does
+    // not store it as a nameless category, and the failure passes on.
+    table->Cancel();
+    throw;
+  }
   item->SetID(table->FieldByName(QMFavorites::FieldID)->GetAsInteger());
   return true;
 }

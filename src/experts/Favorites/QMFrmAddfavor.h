@@ -45,7 +45,8 @@ class TFormAddFavor : public TForm {
   String GetDisplayName() const;
   int GetParentID() const;
   // Stores `item` as a category row and reads its new ID back; false, after the message, when
-  // its parent holds a category of that name already.
+  // its parent holds a category of that name already. A row the store refuses (a caption longer
+  // than its field) raises the store's error with nothing stored.
   bool AddFavoriteCategory(TFavoriteItem* item);
 
   // The name field follows the choice: the file's or project's name without folder, or the

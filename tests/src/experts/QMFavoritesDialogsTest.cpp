@@ -96,6 +96,19 @@ TEST_F(QMFavoritesDialogsTest, TheAddDialogStoresTheChosenFileFolderOrProject) {
   EXPECT_EQ(dialog->GetItemName(), project);
   dialog->ActionAdd->Execute();
   EXPECT_EQ(Rows().back(), "-1:Demo.bpr");
+  dialog.reset();
+
+  // A path longer than the field holds cannot be stored: the dialog stays open, says nothing,
+  // and keeps no half-made row for a later move of the table to store.
+  const String deep = Folder.File(String(150, 'd') + "/" + String(150, 'f') + ".cpp", "int z;\r\n");
+  IDE().GetModules().OpenFile(deep);
+  dialog = AddDialog();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    dialog->ActionAdd->Execute();
+    EXPECT_EQ(dialog->GetModalResult(), mrNone);
+  }
+  EXPECT_EQ(Rows().size(), 3u);
+  EXPECT_EQ(Messages.size(), 1u);
 }
 
 TEST_F(QMFavoritesDialogsTest, CategoriesAreStoredAtOnceAndOncePerParent) {
@@ -119,6 +132,12 @@ TEST_F(QMFavoritesDialogsTest, CategoriesAreStoredAtOnceAndOncePerParent) {
   ASSERT_EQ(inner->GetLevel(), 2);
   const int innerID = dialog->GetParentID();
   EXPECT_NE(innerID, tools);
+
+  // A caption longer than the field holds: the store's error reaches the IDE, and nothing of the
+  // row is stored, not even by the table's next move.
+  Inputs = {String(300, 'x')};
+  EXPECT_THROW(dialog->ActionNewCategory->Execute(), Exception);
+  EXPECT_EQ(dialog->tvFavorites->GetSelected(), inner);
 
   // The same file is accepted in another category; the new category stays after Cancel.
   dialog->ActionAdd->Execute();
@@ -206,6 +225,12 @@ TEST_F(QMFavoritesDialogsTest, DropsGoIntoOtherCategoriesOnly) {
   TDragObject foreign;
   manager->tvFavoritesDragOver(tree, &foreign, own.Left + 1, own.Top + 1, dsDragMove, accept);
   EXPECT_FALSE(accept);
+
+  // A drop the drag-over refused changes nothing, whoever sends it.
+  const TRect inner = Node(tree, "sub")->DisplayRect(true);
+  manager->tvFavoritesDragDrop(tree, &drag, inner.Left + 1, inner.Top + 1);
+  EXPECT_EQ(Tree(tree),
+            (std::vector<String>{"Favorites", "  a", "    sub", "    entry", "  sibling"}));
 
   // Dropping a on sibling moves it with its branch, row and tree alike.
   const TRect target = Node(tree, "sibling")->DisplayRect(true);

@@ -4,6 +4,7 @@
 #include "experts/Favorites/QMFavorites.h"
 
 #include "IDEModules.h"
+#include "experts/Favorites/QMFrmAddfavor.h"
 #include "rtl/Registry.h"
 #include "src/experts/FavoritesFixture.h"
 #include "vcl/ActnList.h"
@@ -185,6 +186,48 @@ TEST_F(QMFavoritesTest, TheAddCommandIsEnabledWithAFileInTheEditor) {
   expert->SetActive(false);
   add->Update();
   EXPECT_FALSE(add->GetEnabled());
+}
+
+// A row stored behind the submenu's back shows only once the submenu is built again: after the
+// add dialog stored an entry, and whenever the manager closes, but not after a cancelled add.
+TEST_F(QMFavoritesTest, TheSubmenuIsRebuiltAfterAStoredEntryAndWheneverTheManagerCloses) {
+  AddRow(-1, "/src/a.cpp", "a.cpp", ftItem);
+  Table()->Close();
+  TQMFavorExpert* expert = NewExpert();
+  Start();
+  IDE().GetModules().OpenFile(Folder.File("Unit1.cpp", "int x;\r\n"));
+  TMenuItem* add = expert->GetMenuItem()->GetItem(0);
+  TMenuItem* config = expert->GetMenuItem()->GetItem(1);
+  struct TCase {
+    const char* Behind;  // the row stored behind the submenu's back first
+    TMenuItem* Item;
+    bool Store;  // the add dialog's OK
+    std::vector<String> Expected;
+  };
+  const TCase cases[] = {
+      {"b.cpp", add, false, {"a.cpp 2 click"}},
+      {"c.cpp",
+       add,
+       true,
+       {"a.cpp 2 click", "b.cpp 2 click", "c.cpp 2 click", "Unit1.cpp 2 click"}},
+      {"d.cpp",
+       config,
+       false,
+       {"a.cpp 2 click", "b.cpp 2 click", "c.cpp 2 click", "d.cpp 2 click", "Unit1.cpp 2 click"}},
+  };
+  std::vector<String> shown;
+  for (const TCase& c : cases) {
+    AddRow(-1, String("/src/") + c.Behind, c.Behind, ftItem);
+    QMHostHooks::Hooks().ModalStep = [&](TCustomForm* form) {
+      shown.push_back(form->ClassName());
+      if (auto* dialog = dynamic_cast<TFormAddFavor*>(form); dialog && c.Store)
+        dialog->ActionAdd->Execute();
+      return false;
+    };
+    c.Item->Click();
+    EXPECT_EQ(Favorites(expert), c.Expected) << c.Behind;
+  }
+  EXPECT_EQ(shown, (std::vector<String>{"TFormAddFavor", "TFormAddFavor", "TFormFavor"}));
 }
 
 TEST_F(QMFavoritesTest, AMissingStoreEndsTheLoadingOfTheExperts) {
