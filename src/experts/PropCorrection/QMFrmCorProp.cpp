@@ -369,10 +369,13 @@ void TFormCorProp::ActionLocateCompExecute(TObject*) {
   if (!item) return;
   const String name = item->GetCorrComp()->GetName();
   IntfPtr<IOTAModule> module;
+  // The unit is opened through the IDE's action services also when it is open already, which
+  // brings it to the front; a name that is neither open nor on disk is passed over, so that the
+  // IDE reports no missing file for the unit name that does not apply.
   for (const String& unit : {GetCPPName(item->GetFileName()), GetPasName(item->GetFileName())}) {
+    if (!TOTA::FindModule(unit) && !SysUtils::FileExists(unit)) continue;
+    TOTA::GetActionServices()->OpenFile(unit);
     module = TOTA::FindModule(unit);
-    if (!module && SysUtils::FileExists(unit) && TOTA::GetActionServices()->OpenFile(unit))
-      module = TOTA::FindModule(unit);
     if (module) break;
   }
   if (!module) return;

@@ -143,9 +143,9 @@ class TFormCorProp : public TForm {
   void ActionCorrectCompExecute(TObject* sender);
   // Enabled when a row is selected and it shows a warning.
   void ActionCorrectCompUpdate(TObject* sender);
-  // Opens the row's form and selects its component in the designer (the root when the row's
-  // component is the root): the unit is looked for under the form file's name with ".cpp" and,
-  // when there is none, ".pas".
+  // Opens the row's unit through the IDE's action services (which brings an open one to the
+  // front) and selects its component in the designer (the root when the row's component is the
+  // root): the unit is the form file's name with ".cpp" and, when there is none, ".pas".
   void ActionLocateCompExecute(TObject* sender);
   // Enabled when a row is selected.
   void ActionLocateCompUpdate(TObject* sender);

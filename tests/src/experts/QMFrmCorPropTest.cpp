@@ -326,10 +326,14 @@ TEST_F(QMFrmCorPropTest, AWarningCanBeCorrectedAndAComponentLocated) {
   EXPECT_EQ(Rows()[0], "Corrected/0 | Unit1.dfm | Form1 | Form1 | Main");
   EXPECT_FALSE(Enabled(Window->ActionCorrectComp));
 
-  // Locating: the component alone, or the root for the form itself.
+  // Locating: the component alone, or the root for the form itself. The unit is opened even
+  // while another file is in front, which brings it forward.
+  OpenForm("Unit2");
+  ASSERT_NE(IDE().GetModules().GetCurrentModule(), module);
   SelectRow(1);
   ASSERT_TRUE(Enabled(Window->ActionLocateComp));
   Window->ActionLocateComp->Execute();
+  EXPECT_EQ(IDE().GetModules().GetCurrentModule(), module);
   EXPECT_EQ(module->GetFormEditor()->GetSelection(),
             std::vector<TComponent*>{Component(module, "Button2")});
   SelectRow(0);
