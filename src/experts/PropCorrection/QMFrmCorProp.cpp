@@ -226,11 +226,12 @@ bool TFormCorProp::ValidateProp(const TPropDef* rule, const Variant& value) {
   return false;
 }
 
-void TFormCorProp::WriteCorrection(const TPropDef* rule, TComponent* component) {
+bool TFormCorProp::WriteCorrection(const TPropDef* rule, TComponent* component) {
   TObject* object = component;
   String path = rule->GetPropName();
-  if (!Qmrttilib::ParseProp(object, path)) return;
+  if (!Qmrttilib::ParseProp(object, path)) return false;
   TypInfo::SetPropValue(object, path, Variant(rule->GetToValue()));
+  return true;
 }
 
 void TFormCorProp::CorrectProp(const String& fileName, TComponent* component) {
@@ -350,8 +351,9 @@ TCorrectItem* TFormCorProp::SelectedItem() const {
 
 void TFormCorProp::ActionCorrectCompExecute(TObject*) {
   TCorrectItem* item = SelectedItem();
-  if (!item) return;
-  WriteCorrection(item->GetPropDef(), item->GetCorrComp());
+  // A path that meets an unassigned object now (it was assigned when checked) writes nothing,
+  // and the row keeps its warning.
+  if (!item || !WriteCorrection(item->GetPropDef(), item->GetCorrComp())) return;
   TListItem* row = lvResult->GetSelected();
   row->SetCaption(QMFrmCorProp::SCorrected);
   row->SetImageIndex(QMFrmCorProp::CorrectedImage);

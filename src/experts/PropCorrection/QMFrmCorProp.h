@@ -139,7 +139,8 @@ class TFormCorProp : public TForm {
   // The check of the chosen scope (nothing when its button is disabled); the rows show the
   // results, also those gathered before a check that raised.
   void ActionCorrectExecute(TObject* sender);
-  // Writes the selected row's correction value into its property and shows the row corrected.
+  // Writes the selected row's correction value into its property and shows the row corrected;
+  // when the path meets an unassigned object nothing is written and the row stays a warning.
   void ActionCorrectCompExecute(TObject* sender);
   // Enabled when a row is selected and it shows a warning.
   void ActionCorrectCompUpdate(TObject* sender);
@@ -182,8 +183,9 @@ class TFormCorProp : public TForm {
   void UpdateScopes();
   // The selected row's result, or null.
   TCorrectItem* SelectedItem() const;
-  // Writes the rule's correction value into the property its path reaches from the component.
-  static void WriteCorrection(const TPropDef* rule, TComponent* component);
+  // Writes the rule's correction value into the property its path reaches from the component;
+  // false, with nothing written, when the path meets an unassigned object.
+  static bool WriteCorrection(const TPropDef* rule, TComponent* component);
   TObjectList* FPropDefList = nullptr;
   TObjectList* FCorrectItemList = nullptr;
   bool FOwnsItemList = true;

@@ -16,6 +16,7 @@
 #include "vcl/ActnList.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
@@ -339,4 +340,22 @@ TEST_F(QMFrmCorPropTest, AWarningCanBeCorrectedAndAComponentLocated) {
   SelectRow(0);
   Window->ActionLocateComp->Execute();
   EXPECT_EQ(module->GetFormEditor()->GetSelection(), std::vector<TComponent*>{Form(module)});
+}
+
+TEST_F(QMFrmCorPropTest, ACorrectionWhosePathNoLongerReachesItsObjectKeepsTheWarning) {
+  THostModule* module = OpenForm("Unit1",
+                                 "object Form1: TForm1\r\n  object Button1: TButton\r\n  end\r\n"
+                                 "  object PopupMenu1: TPopupMenu\r\n  end\r\nend\r\n");
+  auto* button = dynamic_cast<TControl*>(Component(module, "Button1"));
+  auto* popup = dynamic_cast<TPopupMenu*>(Component(module, "PopupMenu1"));
+  button->SetPopupMenu(popup);
+  Add(NewRule(true, "TButton", "PopupMenu.Tag", coEqual, "0", paWarn, "5"));
+  Window->FormActivate(Window);
+  Correct(crCurrent);
+  ASSERT_EQ(Rows(), std::vector<String>{"Warning/1 | Unit1.dfm | Button1 | 0 | 5"});
+  button->SetPopupMenu(nullptr);
+  SelectRow(0);
+  Window->ActionCorrectComp->Execute();
+  EXPECT_EQ(Rows(), std::vector<String>{"Warning/1 | Unit1.dfm | Button1 | 0 | 5"});
+  EXPECT_EQ(popup->GetTag(), 0);
 }
