@@ -12,6 +12,7 @@
 #include "rtl/Variants.h"
 #include "vcl/ActnList.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/Graphics.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
@@ -59,6 +60,18 @@ TComponent* RootOf(const IntfPtr<IOTAFormEditor>& editor) {
   return native->GetComponent();
 }
 
+// The result states' pictures, in the order of their image indexes.
+constexpr const char* ResultPictures[] = {"CORRECTRESULT0", "CORRECTRESULT1"};
+
+void AddPicture(TImageList* list, const char* resource) {
+  HICON handle =
+      Windows::LoadIcon(Windows::FindClassHInstance(TFormCorProp::StaticClass()), resource);
+  if (!handle) throw EResNotFound(String("Resource ") + resource + " not found");
+  TIcon icon;
+  icon.SetHandle(handle);
+  list->AddIcon(&icon);
+}
+
 // Tells the form editor's designer that the form changed.
 void MarkModified(const IntfPtr<IOTAFormEditor>& editor) {
   IntfPtr<INTAFormEditor> native;
@@ -89,6 +102,7 @@ TFormCorProp::TFormCorProp(TComponent* owner) : TForm(owner) {
        QM_FIELD(lblResult), QM_FIELD(lvResult), QM_FIELD(ilResult), QM_FIELD(pmResult),
        QM_FIELD(miLocateComp), QM_FIELD(miCorrectComp), QM_FIELD(alCorProp),
        QM_FIELD(ActionCorrect), QM_FIELD(ActionLocateComp), QM_FIELD(ActionCorrectComp)});
+  for (const char* picture : ResultPictures) AddPicture(ilResult, picture);
   FCorrectItemList = new TObjectList(true);
 }
 

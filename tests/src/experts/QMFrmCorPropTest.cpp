@@ -16,6 +16,7 @@
 #include "vcl/ActnList.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
@@ -188,6 +189,9 @@ TEST_F(QMFrmCorPropTest, TheCurrentFormIsCheckedRuleByRule) {
   Add(NewRule(true, "TButton", "Caption", coLarge, "10", paWarn));
   Window->FormActivate(Window);
   EXPECT_TRUE(Window->rbForm->GetEnabled());
+  // The rows' pictures: corrected, warning.
+  EXPECT_EQ(Window->ilResult->GetCount(), 2);
+  EXPECT_EQ(Window->lvResult->GetSmallImages(), Window->ilResult);
   Correct(crCurrent);
 
   EXPECT_EQ(Rows(), (std::vector<String>{
