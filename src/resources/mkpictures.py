@@ -382,6 +382,46 @@ FAVORITES = {
     ],
 }
 
+# The property check window's result states, by image index: corrected, warning.
+RESULTS = {
+    "corrected": [
+        "................",
+        "................",
+        "............gg..",
+        "...........gGg..",
+        "..........gGg...",
+        ".........gGg....",
+        "..gg....gGg.....",
+        "..gGg..gGg......",
+        "...gGggGg.......",
+        "....gGGg........",
+        ".....gg.........",
+        "................",
+        "................",
+        "................",
+        "................",
+        "................",
+    ],
+    "warning": [
+        "................",
+        ".......kk.......",
+        "......kYYk......",
+        "......kYYk......",
+        ".....kYYYYk.....",
+        ".....kYkkYk.....",
+        "....kYYkkYYk....",
+        "....kYYkkYYk....",
+        "...kYYYkkYYYk...",
+        "...kYYYkkYYYk...",
+        "..kYYYYYYYYYYk..",
+        "..kYYYYkkYYYYk..",
+        ".kYYYYYkkYYYYYk.",
+        ".kkkkkkkkkkkkkk.",
+        "................",
+        "................",
+    ],
+}
+
 
 def logo_frames():
     """The animated logo: a quill's nib writing a line that grows, 96 by 32 pixels."""
@@ -421,6 +461,9 @@ def main():
     for i, kind in enumerate(["category", "folder", "file"]):
         with open(os.path.join(HERE, "Favorites%d.ico" % i), "wb") as f:
             f.write(ico(FAVORITES[kind]))
+    for i, kind in enumerate(["corrected", "warning"]):
+        with open(os.path.join(HERE, "CorrectResult%d.ico" % i), "wb") as f:
+            f.write(ico(RESULTS[kind]))
     width, height, colours, frames = logo_frames()
     with open(os.path.join(HERE, "Logo1.gif"), "wb") as f:
         f.write(gif(width, height, colours, frames, 15))

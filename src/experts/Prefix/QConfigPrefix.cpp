@@ -145,24 +145,20 @@ void TFormConfigPrefix::ActionSaveUpdate(TObject*) {
 
 void TFormConfigPrefix::ActionSaveExecute(TObject*) {
   if (!SavePrefixDialog->Execute()) return;
-  int written;
-  {
-    THourGlass wait;
-    TStringList table;
-    GetUpdPrefixList(&table);
-    written = QConfigPrefix::SavePrefixFile(SavePrefixDialog->GetFileName(), &table);
-  }
+  // The normal cursor comes back after the count has been told.
+  THourGlass wait;
+  TStringList table;
+  GetUpdPrefixList(&table);
+  const int written = QConfigPrefix::SavePrefixFile(SavePrefixDialog->GetFileName(), &table);
   Prompt(SysUtils::Format(QConfigPrefix::SSaved, {written}));
 }
 
 void TFormConfigPrefix::btnLoadClick(TObject*) {
   if (!OpenPrefixDialog->Execute()) return;
-  int read;
-  {
-    THourGlass wait;
-    read = QConfigPrefix::LoadPrefixFile(OpenPrefixDialog->GetFileName(), FPrefixList.get());
-    FillListView();
-  }
+  THourGlass wait;
+  const int read =
+      QConfigPrefix::LoadPrefixFile(OpenPrefixDialog->GetFileName(), FPrefixList.get());
+  FillListView();
   Prompt(SysUtils::Format(QConfigPrefix::SLoaded, {read}));
 }
 

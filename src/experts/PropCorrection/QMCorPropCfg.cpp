@@ -171,8 +171,11 @@ void TFormCorPropCfg::ActionLoadExecute(TObject*) {
 
 void TFormCorPropCfg::ActionSaveExecute(TObject*) {
   if (!SaveDialog->Execute()) return;
+  // The file is made first: one that cannot be created raises before the rules are rebuilt, so
+  // they stay as they were.
+  TFileStream file(SaveDialog->GetFileName(), fmCreate);
   UpdateDefines();
-  QMCorProp::SaveRulesToFile(SaveDialog->GetFileName(), FPropDefList);
+  QMCorProp::WriteRules(&file, FPropDefList);
 }
 
 void TFormCorPropCfg::ActionSaveUpdate(TObject* sender) {

@@ -65,7 +65,8 @@ class TFormCorPropCfg : public TForm {
   // and the grid as they were.
   void ActionLoadExecute(TObject* sender);
   // Save...: enabled when OK is and the grid has a row below the header; after the save dialog
-  // the rules are rebuilt from the grid and written, replacing an existing file.
+  // the file is created (replacing an existing one), then the rules are rebuilt from the grid
+  // and written. A file that cannot be created raises and leaves the rules as they were.
   void ActionSaveExecute(TObject* sender);
   void ActionSaveUpdate(TObject* sender);
 

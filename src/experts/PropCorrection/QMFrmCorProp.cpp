@@ -12,6 +12,7 @@
 #include "rtl/Variants.h"
 #include "vcl/ActnList.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/Graphics.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
@@ -59,6 +60,18 @@ TComponent* RootOf(const IntfPtr<IOTAFormEditor>& editor) {
   return native->GetComponent();
 }
 
+// The result states' pictures, in the order of their image indexes.
+constexpr const char* ResultPictures[] = {"CORRECTRESULT0", "CORRECTRESULT1"};
+
+void AddPicture(TImageList* list, const char* resource) {
+  HICON handle =
+      Windows::LoadIcon(Windows::FindClassHInstance(TFormCorProp::StaticClass()), resource);
+  if (!handle) throw EResNotFound(String("Resource ") + resource + " not found");
+  TIcon icon;
+  icon.SetHandle(handle);
+  list->AddIcon(&icon);
+}
+
 // Tells the form editor's designer that the form changed.
 void MarkModified(const IntfPtr<IOTAFormEditor>& editor) {
   IntfPtr<INTAFormEditor> native;
@@ -89,6 +102,7 @@ TFormCorProp::TFormCorProp(TComponent* owner) : TForm(owner) {
        QM_FIELD(lblResult), QM_FIELD(lvResult), QM_FIELD(ilResult), QM_FIELD(pmResult),
        QM_FIELD(miLocateComp), QM_FIELD(miCorrectComp), QM_FIELD(alCorProp),
        QM_FIELD(ActionCorrect), QM_FIELD(ActionLocateComp), QM_FIELD(ActionCorrectComp)});
+  for (const char* picture : ResultPictures) AddPicture(ilResult, picture);
   FCorrectItemList = new TObjectList(true);
 }
 
@@ -226,11 +240,12 @@ bool TFormCorProp::ValidateProp(const TPropDef* rule, const Variant& value) {
   return false;
 }
 
-void TFormCorProp::WriteCorrection(const TPropDef* rule, TComponent* component) {
+bool TFormCorProp::WriteCorrection(const TPropDef* rule, TComponent* component) {
   TObject* object = component;
   String path = rule->GetPropName();
-  if (!Qmrttilib::ParseProp(object, path)) return;
+  if (!Qmrttilib::ParseProp(object, path)) return false;
   TypInfo::SetPropValue(object, path, Variant(rule->GetToValue()));
+  return true;
 }
 
 void TFormCorProp::CorrectProp(const String& fileName, TComponent* component) {
@@ -350,8 +365,9 @@ TCorrectItem* TFormCorProp::SelectedItem() const {
 
 void TFormCorProp::ActionCorrectCompExecute(TObject*) {
   TCorrectItem* item = SelectedItem();
-  if (!item) return;
-  WriteCorrection(item->GetPropDef(), item->GetCorrComp());
+  // A path that meets an unassigned object now (it was assigned when checked) writes nothing,
+  // and the row keeps its warning.
+  if (!item || !WriteCorrection(item->GetPropDef(), item->GetCorrComp())) return;
   TListItem* row = lvResult->GetSelected();
   row->SetCaption(QMFrmCorProp::SCorrected);
   row->SetImageIndex(QMFrmCorProp::CorrectedImage);
@@ -369,10 +385,13 @@ void TFormCorProp::ActionLocateCompExecute(TObject*) {
   if (!item) return;
   const String name = item->GetCorrComp()->GetName();
   IntfPtr<IOTAModule> module;
+  // The unit is opened through the IDE's action services also when it is open already, which
+  // brings it to the front; a name that is neither open nor on disk is passed over, so that the
+  // IDE reports no missing file for the unit name that does not apply.
   for (const String& unit : {GetCPPName(item->GetFileName()), GetPasName(item->GetFileName())}) {
+    if (!TOTA::FindModule(unit) && !SysUtils::FileExists(unit)) continue;
+    TOTA::GetActionServices()->OpenFile(unit);
     module = TOTA::FindModule(unit);
-    if (!module && SysUtils::FileExists(unit) && TOTA::GetActionServices()->OpenFile(unit))
-      module = TOTA::FindModule(unit);
     if (module) break;
   }
   if (!module) return;

@@ -139,13 +139,14 @@ class TFormCorProp : public TForm {
   // The check of the chosen scope (nothing when its button is disabled); the rows show the
   // results, also those gathered before a check that raised.
   void ActionCorrectExecute(TObject* sender);
-  // Writes the selected row's correction value into its property and shows the row corrected.
+  // Writes the selected row's correction value into its property and shows the row corrected;
+  // when the path meets an unassigned object nothing is written and the row stays a warning.
   void ActionCorrectCompExecute(TObject* sender);
   // Enabled when a row is selected and it shows a warning.
   void ActionCorrectCompUpdate(TObject* sender);
-  // Opens the row's form and selects its component in the designer (the root when the row's
-  // component is the root): the unit is looked for under the form file's name with ".cpp" and,
-  // when there is none, ".pas".
+  // Opens the row's unit through the IDE's action services (which brings an open one to the
+  // front) and selects its component in the designer (the root when the row's component is the
+  // root): the unit is the form file's name with ".cpp" and, when there is none, ".pas".
   void ActionLocateCompExecute(TObject* sender);
   // Enabled when a row is selected.
   void ActionLocateCompUpdate(TObject* sender);
@@ -182,8 +183,9 @@ class TFormCorProp : public TForm {
   void UpdateScopes();
   // The selected row's result, or null.
   TCorrectItem* SelectedItem() const;
-  // Writes the rule's correction value into the property its path reaches from the component.
-  static void WriteCorrection(const TPropDef* rule, TComponent* component);
+  // Writes the rule's correction value into the property its path reaches from the component;
+  // false, with nothing written, when the path meets an unassigned object.
+  static bool WriteCorrection(const TPropDef* rule, TComponent* component);
   TObjectList* FPropDefList = nullptr;
   TObjectList* FCorrectItemList = nullptr;
   bool FOwnsItemList = true;

@@ -240,6 +240,10 @@ TEST_F(QMCorPropCfgTest, SaveRebuildsTheRulesAndWritesThem) {
   FillRow(1, {"TButton", " Caption", "=", "Go ", "Warn", "Run"});
   ASSERT_TRUE(Enabled(Dialog->ActionSave));
   TFileAnswers answers;
+  // A file that cannot be created: the error, and the rules not yet rebuilt.
+  answers.Names = {files / "no/such/folder/out.rul"};
+  EXPECT_THROW(Dialog->ActionSave->Execute(), EFCreateError);
+  EXPECT_EQ(Rules.GetCount(), 0);
   answers.Names = {files / "out.rul"};
   Dialog->ActionSave->Execute();
   EXPECT_EQ(Describe(Rules), std::vector<String>{"off TButton Caption = 'Go' Warn 'Run'"});

@@ -16,6 +16,8 @@
 #include "vcl/ActnList.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/ImgList.h"
+#include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +189,9 @@ TEST_F(QMFrmCorPropTest, TheCurrentFormIsCheckedRuleByRule) {
   Add(NewRule(true, "TButton", "Caption", coLarge, "10", paWarn));
   Window->FormActivate(Window);
   EXPECT_TRUE(Window->rbForm->GetEnabled());
+  // The rows' pictures: corrected, warning.
+  EXPECT_EQ(Window->ilResult->GetCount(), 2);
+  EXPECT_EQ(Window->lvResult->GetSmallImages(), Window->ilResult);
   Correct(crCurrent);
 
   EXPECT_EQ(Rows(), (std::vector<String>{
@@ -326,13 +331,35 @@ TEST_F(QMFrmCorPropTest, AWarningCanBeCorrectedAndAComponentLocated) {
   EXPECT_EQ(Rows()[0], "Corrected/0 | Unit1.dfm | Form1 | Form1 | Main");
   EXPECT_FALSE(Enabled(Window->ActionCorrectComp));
 
-  // Locating: the component alone, or the root for the form itself.
+  // Locating: the component alone, or the root for the form itself. The unit is opened even
+  // while another file is in front, which brings it forward.
+  OpenForm("Unit2");
+  ASSERT_NE(IDE().GetModules().GetCurrentModule(), module);
   SelectRow(1);
   ASSERT_TRUE(Enabled(Window->ActionLocateComp));
   Window->ActionLocateComp->Execute();
+  EXPECT_EQ(IDE().GetModules().GetCurrentModule(), module);
   EXPECT_EQ(module->GetFormEditor()->GetSelection(),
             std::vector<TComponent*>{Component(module, "Button2")});
   SelectRow(0);
   Window->ActionLocateComp->Execute();
   EXPECT_EQ(module->GetFormEditor()->GetSelection(), std::vector<TComponent*>{Form(module)});
+}
+
+TEST_F(QMFrmCorPropTest, ACorrectionWhosePathNoLongerReachesItsObjectKeepsTheWarning) {
+  THostModule* module = OpenForm("Unit1",
+                                 "object Form1: TForm1\r\n  object Button1: TButton\r\n  end\r\n"
+                                 "  object PopupMenu1: TPopupMenu\r\n  end\r\nend\r\n");
+  auto* button = dynamic_cast<TControl*>(Component(module, "Button1"));
+  auto* popup = dynamic_cast<TPopupMenu*>(Component(module, "PopupMenu1"));
+  button->SetPopupMenu(popup);
+  Add(NewRule(true, "TButton", "PopupMenu.Tag", coEqual, "0", paWarn, "5"));
+  Window->FormActivate(Window);
+  Correct(crCurrent);
+  ASSERT_EQ(Rows(), std::vector<String>{"Warning/1 | Unit1.dfm | Button1 | 0 | 5"});
+  button->SetPopupMenu(nullptr);
+  SelectRow(0);
+  Window->ActionCorrectComp->Execute();
+  EXPECT_EQ(Rows(), std::vector<String>{"Warning/1 | Unit1.dfm | Button1 | 0 | 5"});
+  EXPECT_EQ(popup->GetTag(), 0);
 }

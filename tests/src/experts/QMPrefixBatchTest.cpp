@@ -190,6 +190,15 @@ TEST_F(QConfigPrefixTest, TheListShowsEveryInstalledClassThenTheTablesOthersInCa
 }
 
 TEST_F(QConfigPrefixTest, PrefixFilesMergeIntoTheTableAndAreWrittenFromTheRows) {
+  // The count is told under the hourglass; the normal cursor comes back after it.
+  std::vector<TCursor> cursors;
+  QMHostHooks::THooks hooks = QMHostHooks::Hooks();
+  hooks.MessageBox = [&cursors,
+                      answer = hooks.MessageBox](const QMHostHooks::TMessageBoxRequest& request) {
+    cursors.push_back(Screen->GetCursor());
+    return answer(request);
+  };
+  QMHostHooks::TScope cursorScope(std::move(hooks));
   // Loading: classes of both take the file's prefix, an empty prefix takes a class out, the
   // file's others are appended; prefixes modified since the dialog opened give way; the count
   // is the file's lines.
@@ -220,6 +229,8 @@ TEST_F(QConfigPrefixTest, PrefixFilesMergeIntoTheTableAndAreWrittenFromTheRows) 
   EXPECT_EQ(Messages,
             (std::vector<String>{"Prompt: Have loaded 3 prefixes", "Prompt: Have saved 3 prefixes",
                                  "Prompt: Have saved 0 prefixes"}));
+  EXPECT_EQ(cursors, std::vector<TCursor>(3, crHourGlass));
+  EXPECT_EQ(Screen->GetCursor(), crDefault);
 
   // A file that cannot be read: the class library's error, the table and the cursor as before.
   Choose(Path("missing.pre"));
