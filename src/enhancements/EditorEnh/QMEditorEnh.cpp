@@ -432,6 +432,8 @@ void TQMEditorEnhExpert::SelectAllUpdate(TObject* sender) {
   action->SetEnabled(true);
   TQMExperts* experts = QMExperts::GlobalExperts;
   if (!experts || !experts->GetActionManager()) return;
+  // A line that is gone, or holds no number, leaves the shortcut as it is: a conversion error
+  // here would be raised again on every idle pass.
   int shortCut = 0;
   if (SysUtils::TryStrToInt(experts->GetActionManager()->GetShortCuts()->GetValue(SelectAllAction),
                             shortCut))

@@ -158,6 +158,11 @@ TEST_F(QMEditorEnhTest, SelectAllRunsTheIDECommandWithTheTablesShortcut) {
   selectAll->Update();
   EXPECT_TRUE(selectAll->GetEnabled());
   EXPECT_EQ(selectAll->GetShortCut(), 16449);
+  // Without its line the update keeps the shortcut, raising nothing.
+  QMExperts::GlobalExperts->GetActionManager()->GetShortCuts()->SetValue(SelectAllAction, "");
+  ASSERT_EQ(SelectAllLines(), 0);
+  selectAll->Update();
+  EXPECT_EQ(selectAll->GetShortCut(), 16449);
   selectAll->Execute();
   IntfPtr<IOTASourceEditor> editor = QMOTALib::GetCurrentSourceEditor();
   EXPECT_TRUE(editor->GetBlockVisible());
