@@ -303,31 +303,13 @@ TFormFavor::~TFormFavor() {
 
 void TFormFavor::FormCreate(TObject*) {
   lblItemName->SetCaption(String());
-  tvFavorites->SetImages(QMDataModule::dmQM->imlFavorites);
-  FRootNode = tvFavorites->GetItems()->AddChild(nullptr, QMFavorites::RootCaption);
-  FRootNode->SetImageIndex(0);
-  FRootNode->SetSelectedIndex(0);
-  TTinyTable* table = QMFavorites::FavoritesTable();
-  table->Close();
-  table->Open();
-  table->SetFilter(String());
-  table->SetFiltered(true);
-  BuildFavoriteTree(FRootNode, QMFavorites::RootID);
+  FRootNode = QMFavorites::FillFavoriteTree(tvFavorites, QMFavorites::TTreeRows::All);
   if (tvFavorites->GetItems()->GetCount() > 0)
     tvFavorites->SetSelected(tvFavorites->GetItems()->GetFirstNode());
 }
 
 void TFormFavor::BuildFavoriteTree(TTreeNode* node, int parentID) {
-  TTinyTable* table = QMFavorites::FavoritesTable();
-  QMFavorites::WalkLevel(table, QMFavorites::ManagerFilter, parentID, [this, table, node] {
-    std::unique_ptr<TFavoriteItem> favorite = QMFavorites::ReadRow(table);
-    TFavoriteItem* item = favorite.get();
-    TTreeNode* child =
-        tvFavorites->GetItems()->AddChildObject(node, item->GetDisplayName(), favorite.release());
-    child->SetImageIndex(item->GetImageIndex());
-    child->SetSelectedIndex(item->GetImageIndex());
-    BuildFavoriteTree(child, item->GetID());
-  });
+  QMFavorites::AddTreeLevel(tvFavorites, node, parentID, QMFavorites::TTreeRows::All);
 }
 
 TFavoriteItem* TFormFavor::GetSelectedItem() const {
@@ -522,6 +504,37 @@ void PostOrCancel(TTinyTable* table) {
     table->Cancel();
     throw;
   }
+}
+
+TTreeNode* FillFavoriteTree(TTreeView* tree, TTreeRows rows) {
+  tree->SetImages(QMDataModule::dmQM->imlFavorites);
+  TTreeNode* root = tree->GetItems()->AddChild(nullptr, RootCaption);
+  root->SetImageIndex(0);
+  root->SetSelectedIndex(0);
+  TTinyTable* table = FavoritesTable();
+  table->Close();
+  table->Open();
+  table->SetFilter(String());
+  table->SetFiltered(true);
+  AddTreeLevel(tree, root, RootID, rows);
+  return root;
+}
+
+void AddTreeLevel(TTreeView* tree, TTreeNode* node, int parentID, TTreeRows rows) {
+  TTinyTable* table = FavoritesTable();
+  const bool categories = rows == TTreeRows::Categories;
+  WalkLevel(table, categories ? CategoryFilter : ManagerFilter, parentID,
+            [tree, table, node, rows, categories] {
+              std::unique_ptr<TFavoriteItem> favorite = ReadRow(table);
+              if (categories) favorite->SetItemType(ftCategory);
+              TFavoriteItem* item = favorite.get();
+              TTreeNode* child = tree->GetItems()->AddChildObject(node, item->GetDisplayName(),
+                                                                  favorite.release());
+              const int image = categories ? 0 : item->GetImageIndex();
+              child->SetImageIndex(image);
+              child->SetSelectedIndex(image);
+              AddTreeLevel(tree, child, item->GetID(), rows);
+            });
 }
 
 void FreeNodeItems(TTreeView* tree) {

@@ -298,6 +298,18 @@ void WalkLevel(TTinyTable* table, const char* filterFormat, int parentID,
 // later move of the cursor posts it again) and the failure passes on.
 void PostOrCancel(TTinyTable* table);
 
+// What a dialog's tree shows: every row (the manager) or the categories only (the add dialog,
+// where each node shows the category picture).
+enum class TTreeRows { All, Categories };
+
+// Fills an empty tree with the root node "Favorites" (picture 0) and, below it, the stored rows
+// `rows` asks for, each node carrying a new item of its row; the table is opened afresh with
+// its filter on. Answers the root node.
+TTreeNode* FillFavoriteTree(TTreeView* tree, TTreeRows rows);
+
+// Adds below `node` the rows of `parentID` that `rows` asks for, at every depth.
+void AddTreeLevel(TTreeView* tree, TTreeNode* node, int parentID, TTreeRows rows);
+
 // Frees the items the tree's nodes carry and clears the nodes' data, with the tree's change,
 // deletion and compare handlers cleared and its sorting off (a dialog's last act on its tree,
 // before the nodes go).

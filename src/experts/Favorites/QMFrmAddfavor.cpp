@@ -55,32 +55,13 @@ void TFormAddFavor::FormCreate(TObject*) {
   if (SysUtils::Trim(project).empty()) rbProject->SetEnabled(false);
   rbPath->SetCaption(SysUtils::Format(QMFrmAddfavor::PathCaption, {GetCurrentPath()}));
 
-  tvFavorites->SetImages(QMDataModule::dmQM->imlFavorites);
-  FRootNode = tvFavorites->GetItems()->AddChild(nullptr, QMFavorites::RootCaption);
-  FRootNode->SetImageIndex(0);
-  FRootNode->SetSelectedIndex(0);
-  TTinyTable* table = QMFavorites::FavoritesTable();
-  table->Close();
-  table->Open();
-  table->SetFilter(String());
-  table->SetFiltered(true);
-  BuildFavoriteTree(FRootNode, QMFavorites::RootID);
+  FRootNode = QMFavorites::FillFavoriteTree(tvFavorites, QMFavorites::TTreeRows::Categories);
   FRootNode->Expand(false);
   tvFavorites->SetSelected(FRootNode);
 }
 
 void TFormAddFavor::BuildFavoriteTree(TTreeNode* node, int parentID) {
-  TTinyTable* table = QMFavorites::FavoritesTable();
-  QMFavorites::WalkLevel(table, QMFavorites::CategoryFilter, parentID, [this, table, node] {
-    std::unique_ptr<TFavoriteItem> favorite = QMFavorites::ReadRow(table);
-    favorite->SetItemType(ftCategory);
-    TFavoriteItem* item = favorite.get();
-    TTreeNode* child =
-        tvFavorites->GetItems()->AddChildObject(node, item->GetDisplayName(), favorite.release());
-    child->SetImageIndex(0);
-    child->SetSelectedIndex(0);
-    BuildFavoriteTree(child, item->GetID());
-  });
+  QMFavorites::AddTreeLevel(tvFavorites, node, parentID, QMFavorites::TTreeRows::Categories);
 }
 
 String TFormAddFavor::GetCurrentFile() const {
