@@ -34,11 +34,15 @@ TEST(ComponentRef, WatchesOnlyTheComponentItPointsAtNow) {
 
 TEST(ComponentRef, MayGoBeforeItsComponent) {
   auto page = std::make_unique<TComponent>(nullptr);
+  TComponentRef<TComponent> kept;
+  kept = page.get();
   {
-    TComponentRef<TComponent> ref;
-    ref = page.get();
+    TComponentRef<TComponent> gone;
+    gone = page.get();
   }
-  page.reset();  // tells no reference that is gone (the sanitizer build would see it)
-  SUCCEED();
+  // Freeing the page tells only the reference still there (telling the one that went would
+  // touch freed memory, which the sanitizer build reports).
+  page.reset();
+  EXPECT_EQ(kept.Get(), nullptr);
 }
 }  // namespace
