@@ -1,14 +1,11 @@
 #include "ideaccess/VersionInfo.h"
 
 #include "rtl/Classes.h"
-#include "win/Process.h"
+#include "src/ideaccess/ResourceCompiler.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -438,55 +435,10 @@ TEST(VersionInfo, ReadsTheModulesVersionResource) {
   EXPECT_EQ(info.GetKeyValue("Comments"), "\xE7\x89\x88\xE6\x9C\xAC");
 }
 
-// ---- A block made by a real resource compiler
-// --------------------------------------------------------- The version resource's data out of a
-// .res file: a list of entries, each a header (data size, header size, type, name, ...) and its
-// data, both padded to 4 bytes.
-TBytes VersionResourceOf(const TBytes& res) {
-  std::size_t at = 0;
-  while (at + 8 <= res.size()) {
-    const std::size_t dataSize = At16(res, at) | (At16(res, at + 2) << 16);
-    const std::size_t headerSize = At16(res, at + 4) | (At16(res, at + 6) << 16);
-    if (headerSize < 16 || at + headerSize + dataSize > res.size()) break;
-    const bool versionType = At16(res, at + 8) == 0xFFFF && At16(res, at + 10) == 16;
-    if (versionType && dataSize > 0)
-      return TBytes(res.begin() + at + headerSize, res.begin() + at + headerSize + dataSize);
-    at = (at + headerSize + dataSize + 3) & ~std::size_t{3};
-  }
-  return {};
-}
-
-bool HaveResourceCompiler() {
-  return std::filesystem::exists(String(QM_LLVM_RC));
-}
-
-// The version block that llvm-rc makes of a fixture; empty, with a failure, when it cannot.
-TBytes CompileFixture(const char* rcName) {
-  const String res =
-      (std::filesystem::temp_directory_path() / ("qm-version-" + std::to_string(getpid()) + ".res"))
-          .string();
-  TLaunch launch;
-  launch.Program = QM_LLVM_RC;
-  // "--": llvm-rc takes a word starting with '/' for an option of the Windows form.
-  launch.Arguments = {"-fo", res, "--", String(QM_IDEACCESS_FIXTURES) + "/" + rcName};
-  launch.StdErr = TStdErrMode::Merge;
-  String output;
-  TRunResult run =
-      Process::Run(launch, [&](TOutputStream, std::string_view chunk) { output += chunk; });
-  if (!run.Started() || run.ExitCode != 0) {
-    ADD_FAILURE() << rcName << ": " << output;
-    return {};
-  }
-  std::ifstream in(res, std::ios::binary);
-  TBytes resBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-  std::filesystem::remove(res);
-  return VersionResourceOf(resBytes);
-}
-
+// ---- A block made by a real resource compiler ------------------------------------------------
 TEST(VersionInfo, ReadsAndKeepsABlockMadeByTheResourceCompiler) {
-  if (!HaveResourceCompiler()) GTEST_SKIP() << "llvm-rc is not installed";
-  TBytes block = CompileFixture("TwoStringTables.rc");
+  if (!ResourceCompiler::Installed()) GTEST_SKIP() << "llvm-rc is not installed";
+  TBytes block = ResourceCompiler::CompileFixture("TwoStringTables.rc");
   ASSERT_FALSE(block.empty());
 
   TVersionInfo info(block.data(), block.size());
@@ -532,8 +484,8 @@ TEST(VersionInfo, ReadsAndKeepsABlockMadeByTheResourceCompiler) {
 // key reads (a number as its bytes read as UTF-16), and the block goes back byte for byte,
 // numbers included, until a stamp sets one of them.
 TEST(VersionInfo, ReadsTheNumbersOfABlockMadeByTheResourceCompiler) {
-  if (!HaveResourceCompiler()) GTEST_SKIP() << "llvm-rc is not installed";
-  TBytes block = CompileFixture("NumericValue.rc");
+  if (!ResourceCompiler::Installed()) GTEST_SKIP() << "llvm-rc is not installed";
+  TBytes block = ResourceCompiler::CompileFixture("NumericValue.rc");
   ASSERT_FALSE(block.empty());
   TVersionInfo info(block.data(), block.size());
   ASSERT_TRUE(info.GetInfo());
