@@ -97,7 +97,8 @@ TAddinLoader::TAddinLoader(TIDEModel& ide, const String& home) : FIDE(ide) {
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   FHome = text;
   fs::create_directories(p, ec);
-  if (!DirectoryExists(FHome)) RaiseIO("Cannot make the home folder " + FHome);
+  if (!DirectoryExists(FHome))
+    RaiseIO("Cannot make the home folder " + FHome + (ec ? ": " + ec.message() : String()));
 }
 
 TAddinLoader::~TAddinLoader() {
@@ -119,12 +120,23 @@ String TAddinLoader::Install(const String& library) {
   fs::path target = lib;
   if (folder != home) {
     target = home / lib.filename();
-    if (fs::is_symlink(target, ec))
-      fs::remove(target, ec);
-    else if (IsLinkOrFile(target))
-      RaiseIO("Cannot link the add-in into " + FHome + ": " + target.string() + " is no link");
-    fs::create_symlink(lib, target, ec);
-    if (ec) RaiseIO("Cannot link the add-in into " + FHome + ": " + ec.message());
+    // A link that leads to the library already is used as it stands, so a home folder that may
+    // not be written keeps loading the add-in; a link that leads elsewhere is replaced.
+    const bool linked = fs::is_symlink(target, ec) && fs::equivalent(target, lib, ec);
+    if (!linked) {
+      if (fs::is_symlink(target, ec)) {
+        fs::remove(target, ec);
+        if (ec)
+          RaiseIO("Cannot link the add-in into " + FHome + ": cannot remove " + target.string() +
+                  ": " + ec.message());
+      } else if (IsLinkOrFile(target)) {
+        RaiseIO("Cannot link the add-in into " + FHome + ": " + target.string() + " is no link");
+      }
+      fs::create_symlink(lib, target, ec);
+      if (ec)
+        RaiseIO("Cannot link the add-in into " + FHome + ": cannot make " + target.string() +
+                ": " + ec.message());
+    }
 
     for (const char* name : InstalledFiles) {
       const fs::path from = folder / name;

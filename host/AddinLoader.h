@@ -48,8 +48,10 @@ class TAddinLoader {
   const String& GetHome() const noexcept { return FHome; }
 
   // Installs `library` into the home folder (see above) and answers the path to load it under.
-  // EInOutError when the library does not exist or the link cannot be made (a file that is no
-  // link stands in its place).
+  // A link that leads to the library already is kept as it is, so that a home folder the user
+  // may not write still loads the add-in. EInOutError when the library does not exist or the
+  // link cannot be made (a file that is no link stands in its place, an old link cannot be
+  // removed, the new one cannot be made), naming the path and the system's reason.
   String Install(const String& library);
 
   // Installs and loads `library`. False when the library could not be loaded (the reason is

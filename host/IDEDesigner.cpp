@@ -46,28 +46,112 @@ constexpr TDesignerCommand DesignerCommands[] = {
     {"TextDFMItem", "Text &DFM"},
 };
 
-String Indent(const String& line) {
-  const std::size_t n = line.find_first_not_of(' ');
-  return n == String::npos ? line : line.substr(0, n);
-}
-
-// The first word and the name of a line "object Name: TClass" (or "inherited", "inline").
-bool ObjectLine(const String& trimmed, String& name, String& className) {
-  for (const char* word : {"object ", "inherited ", "inline "}) {
-    const String prefix = word;
-    if (trimmed.compare(0, prefix.size(), prefix) != 0) continue;
-    const String rest = trimmed.substr(prefix.size());
-    const std::size_t colon = rest.find(':');
-    name = Trim(colon == String::npos ? rest : rest.substr(0, colon));
-    className = colon == String::npos ? String() : Trim(rest.substr(colon + 1));
-    return true;
-  }
-  return false;
-}
-
 bool IsIdentifier(const String& text) {
   return IsValidIdent(text);
 }
+
+// An event binding of the form file: a property "OnXxx" (no dotted path) of a named component
+// whose value is the name of a method.
+bool IsEventBinding(const String& component, const String& event, const String& method) {
+  return !component.empty() && event.size() > 2 && event.compare(0, 2, "On") == 0 &&
+         IsIdentifier(event) && IsIdentifier(method);
+}
+
+// A form's binary component stream (what the component stream's text reader makes of a form
+// file, and what its writer makes of a form), copied to a new stream component by component.
+// The copy may give the root another class name, take properties whose value is an identifier
+// out of a component and add properties behind a component's own; everything else goes across
+// byte for byte. So the designer reads and writes the form's names exactly as the component
+// stream does, whatever the layout of the form file's text.
+class TFormStreamCopy {
+ public:
+  virtual ~TFormStreamCopy() = default;
+
+  // The copy of one root component's stream (signature included). Raises what the component
+  // stream's reader raises for a stream it cannot read.
+  String Run(const String& binary) {
+    TStringStream in(binary);
+    TStringStream out;
+    TReader reader(&in);
+    TWriter writer(&out);
+    FIn = &binary;
+    FReader = &reader;
+    FWriter = &writer;
+    reader.ReadSignature();
+    writer.WriteSignature();
+    Component(true);
+    FReader = nullptr;
+    FWriter = nullptr;
+    return out.GetDataString();
+  }
+
+ protected:
+  // The root's class name as it goes out.
+  virtual String RootClass(const String& className) { return className; }
+  // A property of a component whose value is the identifier `ident`; true takes it out.
+  virtual bool TakeIdent(const String& component, const String& property, const String& ident) {
+    (void)component, (void)property, (void)ident;
+    return false;
+  }
+  // Writes the properties that go behind those of the component.
+  virtual void AddProperties(const String& component, TWriter& writer) {
+    (void)component, (void)writer;
+  }
+
+ private:
+  Int64 Pos() const { return static_cast<Int64>(FIn->size()) - FReader->BytesLeft(); }
+  void CopyRange(Int64 start, Int64 end) {
+    if (end > start)
+      FWriter->GetStream()->WriteBuffer(FIn->data() + start, static_cast<Longint>(end - start));
+  }
+  void CopyFrom(Int64 start) { CopyRange(start, Pos()); }
+
+  // The stream's nesting is bounded by the reader and writer of the component stream, which
+  // refuse components nested deeper than TFiler::MaxNesting.
+  void Component(bool root) {
+    const Int64 start = Pos();
+    TFilerFlags flags;
+    int childPos = 0;
+    FReader->ReadPrefix(flags, childPos);
+    const Int64 prefixEnd = Pos();
+    const String className = FReader->ReadStr();
+    const String name = FReader->ReadStr();
+    if (root) {
+      const String newClass = RootClass(className);
+      CopyRange(start, prefixEnd);
+      // A class name's length byte of 0xF0 or more would read as a flags byte: such a name
+      // goes behind a flags byte, an empty one when the component has no flags.
+      if (prefixEnd == start && newClass.size() >= 0xF0) {
+        const char emptyFlags = '\xF0';
+        FWriter->GetStream()->WriteBuffer(&emptyFlags, 1);
+      }
+      FWriter->WriteStr(newClass);
+      FWriter->WriteStr(name);
+    } else {
+      CopyFrom(start);
+    }
+    while (!FReader->EndOfList()) {
+      const Int64 property = Pos();
+      const String propName = FReader->ReadStr();
+      if (FReader->NextValue() == vaIdent) {
+        if (TakeIdent(name, propName, FReader->ReadIdent())) continue;
+      } else {
+        FReader->SkipValue();
+      }
+      CopyFrom(property);
+    }
+    AddProperties(name, *FWriter);
+    FReader->ReadListEnd();
+    FWriter->WriteListEnd();
+    while (!FReader->EndOfList()) Component(false);
+    FReader->ReadListEnd();
+    FWriter->WriteListEnd();
+  }
+
+  const String* FIn = nullptr;
+  TReader* FReader = nullptr;
+  TWriter* FWriter = nullptr;
+};
 }  // namespace
 
 // =============================================================================================
@@ -505,51 +589,44 @@ HRESULT THostFormEditor::QueryInterface(const TGUID& iid, void** obj) {
 }
 
 void THostFormEditor::ReadForm(const String& text) {
-  // The form's own class, and the event bindings, which are kept aside (they bind no code).
-  std::istringstream in(text);
-  std::ostringstream stripped;
-  std::vector<String> objects;
-  String line;
-  bool first = true;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const String trimmed = Trim(line);
-    String name, className;
-    if (ObjectLine(trimmed, name, className)) {
-      if (first) FRootClassName = className;
-      first = false;
-      objects.push_back(name);
-    } else if (trimmed == "item") {
-      objects.push_back(String());
-    } else if (trimmed == "end" || trimmed == "end>") {
-      if (!objects.empty()) objects.pop_back();
-    } else if (!objects.empty() && !objects.back().empty() && trimmed.size() > 2 &&
-               trimmed.compare(0, 2, "On") == 0) {
-      const std::size_t eq = trimmed.find('=');
-      if (eq != String::npos) {
-        const String event = Trim(trimmed.substr(0, eq));
-        const String method = Trim(trimmed.substr(eq + 1));
-        if (IsIdentifier(event) && IsIdentifier(method)) {
-          FEvents.push_back({objects.back(), event, method});
-          if (std::find_if(FMethods.begin(), FMethods.end(), [&](const String& m) {
-                return SameText(m, method);
-              }) == FMethods.end())
-            FMethods.push_back(method);
-          continue;
-        }
-      }
+  // The text is read by the component stream's own reader; the form's own class and the event
+  // bindings (which bind no code) are then taken out of what it made, so that the design form
+  // reads the rest.
+  class TReadCopy : public TFormStreamCopy {
+   public:
+    explicit TReadCopy(THostFormEditor& editor) : FEditor(editor) {}
+
+   protected:
+    String RootClass(const String& className) override {
+      FEditor.FRootClassName = className;
+      return className;
     }
-    stripped << line << "\r\n";
-  }
+    bool TakeIdent(const String& component, const String& property,
+                   const String& ident) override {
+      if (!IsEventBinding(component, property, ident)) return false;
+      FEditor.FEvents.push_back({component, property, ident});
+      std::vector<String>& methods = FEditor.FMethods;
+      if (std::none_of(methods.begin(), methods.end(),
+                       [&](const String& m) { return SameText(m, ident); }))
+        methods.push_back(ident);
+      return true;
+    }
+
+   private:
+    THostFormEditor& FEditor;
+  };
+  TStringStream input(text);
+  TStringStream binary;
+  Classes::ObjectTextToBinary(&input, &binary);
+  TStringStream stripped(TReadCopy(*this).Run(binary.GetDataString()));
   auto* root = new TDesignForm(nullptr);
   try {
-    Classes::ReadComponentResText(stripped.str(), root);
+    stripped.ReadComponent(root);
   } catch (...) {
     delete root;
     throw;
   }
   FRoot = root;
-  if (FRootClassName.empty()) FRootClassName = "T" + FRoot->GetName();
   FRoot->SetReporter(this);
 }
 
@@ -712,47 +789,40 @@ void THostFormEditor::RenameEventMethod(const String& curName, const String& new
 
 String THostFormEditor::GetFormText() const {
   if (!FRoot) return String();
-  String text = Classes::ComponentToText(FRoot);
-  // The form's own class in the first line.
-  const std::size_t lineEnd = text.find("\r\n");
-  const String firstLine = text.substr(0, lineEnd);
-  const std::size_t colon = firstLine.find(':');
-  if (colon != String::npos)
-    text = firstLine.substr(0, colon) + ": " + FRootClassName +
-           (lineEnd == String::npos ? String() : text.substr(lineEnd));
-  // The event bindings go back behind the properties of their objects.
-  std::vector<String> lines;
-  {
-    std::istringstream in(text);
-    String line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-    }
-  }
-  for (const TEventBinding& binding : FEvents) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      String name, className;
-      if (!ObjectLine(Trim(lines[i]), name, className) || !SameText(name, binding.Component))
-        continue;
-      const String indent = Indent(lines[i]);
-      std::size_t at = i + 1;
-      for (; at < lines.size(); ++at) {
-        const String lineIndent = Indent(lines[at]);
-        String childName, childClass;
-        if (lineIndent.size() <= indent.size()) break;
-        if (lineIndent.size() == indent.size() + 2 &&
-            ObjectLine(Trim(lines[at]), childName, childClass))
-          break;
+  // The component stream's writer writes the form; the form's own class and its event bindings
+  // (behind the other properties of their components) go into what it wrote, which the
+  // stream's text writer then writes as text.
+  class TWriteCopy : public TFormStreamCopy {
+   public:
+    explicit TWriteCopy(const THostFormEditor& editor)
+        : FEditor(editor), FPlaced(editor.FEvents.size(), false) {}
+
+   protected:
+    String RootClass(const String&) override { return FEditor.FRootClassName; }
+    void AddProperties(const String& component, TWriter& writer) override {
+      if (component.empty()) return;
+      for (std::size_t i = 0; i < FEditor.FEvents.size(); ++i) {
+        const TEventBinding& binding = FEditor.FEvents[i];
+        if (FPlaced[i] || !SameText(binding.Component, component)) continue;
+        FPlaced[i] = true;
+        writer.WriteStr(binding.Event);
+        writer.WriteValue(vaIdent);
+        writer.WriteStr(binding.Method);
       }
-      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at),
-                   indent + "  " + binding.Event + " = " + binding.Method);
-      break;
     }
-  }
-  String result;
-  for (const String& line : lines) result += line + "\r\n";
-  return result;
+
+   private:
+    const THostFormEditor& FEditor;
+    std::vector<bool> FPlaced;  // a binding goes to the first component of its name only
+  };
+  TMemoryStream written;
+  written.WriteComponent(FRoot);
+  TStringStream binary(TWriteCopy(*this).Run(
+      String(reinterpret_cast<const char*>(written.GetMemory()),
+             static_cast<std::size_t>(written.GetSize()))));
+  TStringStream text;
+  Classes::ObjectBinaryToText(&binary, &text);
+  return text.GetDataString();
 }
 
 void THostFormEditor::SaveToFile(const String& fileName) {

@@ -3,9 +3,11 @@
 // form editor, and the form notifiers.
 //
 // The form is read from its text form file into a design form (TDesignForm: a TForm whose
-// class stands for the form's own class, named in the file's first line). The designer keeps
-// the form's event handlers as names: the file's "OnXxx = Name" lines bind no code, they are
-// kept aside and written back when the form is saved.
+// class stands for the form's own class, the class the file names for its root). The designer
+// keeps the form's event handlers as names: the file's "OnXxx = Name" properties of named
+// components bind no code, they are kept aside and written back when the form is saved. The
+// file is read, and written, by the component stream's own text reader and writer, so that any
+// layout of the text that the reader takes (a whole form on one line, say) reads the same.
 //
 // The model's choices:
 // - The designer reports every rename through ComponentRenamed, inside the rename call that

@@ -495,7 +495,8 @@ THostProject* TIDEModules::OpenProject(const String& fileName, bool newProjectGr
         group->SetActiveProject(IntfPtr<IOTAProject>(project));
       return project;
     }
-  if (!FileExists(full)) throw EFOpenError(Format(RtlConsts::SFOpenError, {full}));
+  // A file that is no project is refused before anything open is closed.
+  IDEProjects::CheckProjectFile(full, false);
   THostProjectGroup* group = GetProjectGroup();
   if (newProjectGroup && group) {
     if (!CloseModule(group)) return nullptr;
@@ -526,12 +527,12 @@ THostProjectGroup* TIDEModules::OpenProjectGroup(const String& fileName) {
   const String full = ExpandFileName(fileName);
   if (THostModule* open = FindModule(full))
     if (auto* group = dynamic_cast<THostProjectGroup*>(open)) return group;
-  if (!FileExists(full)) throw EFOpenError(Format(RtlConsts::SFOpenError, {full}));
+  // The file is read (and refused when it is no project group) before the open group closes.
+  int active = 0;
+  const std::vector<String> files = THostProjectGroup::ReadGroupFile(full, active);
   if (THostProjectGroup* old = GetProjectGroup())
     if (!CloseModule(old)) return nullptr;
   if (NotifyFile(ofnFileOpening, full)) return nullptr;
-  int active = 0;
-  const std::vector<String> files = THostProjectGroup::ReadGroupFile(full, active);
   IntfPtr<THostProjectGroup> group(new THostProjectGroup(this, full));
   for (const String& file : files) {
     const String path = ExpandFileName(file.size() > 0 && file[0] == '/'

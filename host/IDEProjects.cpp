@@ -7,6 +7,7 @@
 #include "IDEServices.h"
 
 #include "rtl/IniFiles.h"
+#include "rtl/SettingsIO.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
 #include "win/Windows.h"
@@ -99,6 +100,30 @@ String FormNameOfFile(const String& formFile) {
     return String();
   }
   return String();
+}
+
+// Whether a text is one of a project or project group file, which are INI files: no byte 0, and
+// every line (broken by CR LF, CR or LF) blank, a comment (its first non-blank character ';'), a
+// section header "[name]" or a "name=value" line with a name. Blanks are spaces and tabs.
+bool IsProjectFileText(const String& text) {
+  if (text.find('\0') != String::npos) return false;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t end = text.find_first_of("\r\n", at);
+    if (end == String::npos) end = text.size();
+    const std::size_t first = text.find_first_not_of(" \t", at);
+    if (first < end) {
+      const std::size_t last = text.find_last_not_of(" \t", end - 1);
+      const char c = text[first];
+      const std::size_t eq = text.find('=', first);
+      const bool comment = c == ';';
+      const bool section = c == '[' && text[last] == ']' && last > first;
+      const bool value = eq < end && c != '=';
+      if (!comment && !section && !value) return false;
+    }
+    at = end + 1;
+  }
+  return true;
 }
 
 String ReadFileText(const String& fileName, bool& found) {
@@ -345,7 +370,7 @@ THostProject::THostProject(TIDEModules* ide, const String& fileName)
 THostProject::~THostProject() = default;
 
 void THostProject::Load() {
-  if (!FileExists(FFileName)) throw EFOpenError(Format(RtlConsts::SFOpenError, {FFileName}));
+  IDEProjects::CheckProjectFile(FFileName, false);
   const String folder = ExtractFileDir(FFileName);
   TMemIniFile ini(FFileName);
   for (int i = 0;; ++i) {
@@ -640,6 +665,7 @@ bool THostProjectGroup::Save(bool childrenOnly, bool forceSave) {
 }
 
 std::vector<String> THostProjectGroup::ReadGroupFile(const String& fileName, int& active) {
+  IDEProjects::CheckProjectFile(fileName, true);
   std::vector<String> projects;
   TMemIniFile ini(fileName);
   for (int i = 0;; ++i) {
@@ -666,6 +692,21 @@ void THostProjectGroup::Detach() {
   FProjects.clear();
   FActive = -1;
   THostModule::Detach();
+}
+
+void IDEProjects::CheckProjectFile(const String& fileName, bool group) {
+  const String what = group ? "project group" : "project";
+  String text, error;
+  switch (SettingsIO::ReadWholeFile(fileName, text, error)) {
+    case SettingsIO::TReadResult::Missing:
+      throw EFOpenError(Format(RtlConsts::SFOpenError, {fileName}));
+    case SettingsIO::TReadResult::Failed:
+      throw EFOpenError("Cannot open " + what + " " + fileName + ": " + error);
+    case SettingsIO::TReadResult::Read:
+      break;
+  }
+  if (!IsProjectFileText(text))
+    throw EFOpenError("Cannot open " + what + " " + fileName + ": not a " + what + " file");
 }
 
 // =============================================================================================

@@ -16,7 +16,8 @@
 // A project group file lists its projects the same way (section "ProjectGroup", keys
 // "Project0", ...; "Active" holds the index of the active project, 0 when absent). A project
 // opened without its group joins a new group "ProjectGroup1.bpg" in the project's folder, which
-// is not written until it is saved.
+// is not written until it is saved. A file that is not of this kind is refused when it is
+// opened (IDEProjects::CheckProjectFile), before anything open is closed.
 //
 // The model's choices:
 // - Boolean options hold the integer variants -1 (on) and 0 (off), so their text is "-1" or
@@ -221,7 +222,7 @@ class THostProject : public THostModule, public virtual IOTAProject {
   QM_CLASS(THostProject, THostModule)
   QM_INTERFACES(IOTAProject)
  public:
-  // Reads the project file; raises EFOpenError when it cannot be read.
+  // Reads the project file; raises EFOpenError when it cannot be read or is no project file.
   THostProject(TIDEModules* ide, const String& fileName);
   ~THostProject() override;
 
@@ -287,7 +288,8 @@ class THostProjectGroup : public THostModule, public virtual IOTAProjectGroup {
   bool Save(bool childrenOnly, bool forceSave) override;
 
   // --- The model's side ---------------------------------------------------------------------
-  // The project files the group file lists and the active index it names (0 when absent).
+  // The project files the group file lists and the active index it names (0 when absent);
+  // EFOpenError when the file cannot be read or is no project group file.
   static std::vector<String> ReadGroupFile(const String& fileName, int& active);
   static void WriteGroupFile(const String& fileName, const std::vector<String>& projects,
                              int active);
@@ -303,6 +305,13 @@ class THostProjectGroup : public THostModule, public virtual IOTAProjectGroup {
 };
 
 namespace IDEProjects {
+// Raises EFOpenError unless the file is a project file (`group`: a project group file) that can
+// be read: the class library's "Cannot open file ..." when it does not exist, "Cannot open
+// project <file>: <reason>" when it cannot be read, and "Cannot open project <file>: not a
+// project file" when it holds a byte 0 or a line that is not blank, a comment, a section
+// header or a name=value line (for a group: "project group" in both messages). Such a file is
+// refused rather than read as a project of nothing.
+void CheckProjectFile(const String& fileName, bool group);
 // A version information block (the data of an RT_VERSION resource): the fixed part with the
 // file and product version major.minor.release.build, one string table of the locale (code page
 // 1252) holding the keys in order ("name=value" lines), and the translation.

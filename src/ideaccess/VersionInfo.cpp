@@ -80,6 +80,20 @@ String ToUtf8(std::u16string_view text) {
   return out;
 }
 
+// The text of a binary value: its code units as UTF-16, an unpaired surrogate as U+FFFD.
+String LenientUtf8(std::u16string units) {
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char16_t c = units[i];
+    const bool high = c >= 0xD800 && c <= 0xDBFF;
+    const bool low = c >= 0xDC00 && c <= 0xDFFF;
+    if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+      ++i;  // a pair
+    else if (high || low)
+      units[i] = 0xFFFD;
+  }
+  return Windows::Utf16ToUtf8(units);
+}
+
 int HexDigit(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
@@ -234,19 +248,26 @@ void TVersionInfo::Parse() {
         FKeys->Clear();
         for (std::size_t s = table.Content; s < table.End;) {
           const TNodeHeader str = ReadHeader(data, s, table.End);
+          const bool binary = str.Type != 1;
           std::u16string value;
           if (str.ValueLength != 0) {
             std::size_t v = str.Content;
             for (;;) {
-              if (str.End - v < 2) Invalid();  // no zero code unit inside the string's node
+              if (str.End - v < 2) {
+                if (binary) break;  // a binary value ends with its node
+                Invalid();          // a text has its zero code unit inside the string's node
+              }
               const auto unit = static_cast<char16_t>(Read16(data + v));
               v += 2;
               if (unit == 0) break;
               value.push_back(unit);
             }
           }
-          auto valueObject =
-              std::make_unique<TVersionStringValue>(ToUtf8(value), language, codePage);
+          auto valueObject = std::make_unique<TVersionStringValue>(
+              binary ? LenientUtf8(value) : ToUtf8(value), language, codePage);
+          if (binary)
+            valueObject->SetRawValue(str.Type, str.ValueLength,
+                                     std::vector<Byte>(data + str.Content, data + str.End));
           FKeys->AddObject(ToUtf8(str.Key), valueObject.get());
           valueObject.release();
           s = Align4(str.End);
@@ -349,11 +370,18 @@ void TVersionInfo::SaveToStream(TStream* stream) {
   auto writeTable = [&](std::u16string_view key, Word type) {
     const std::size_t table = w.Header(0, type, key);
     for (int i = 0; i < FKeys->GetCount(); ++i) {
-      std::u16string value =
-          Windows::Utf8ToUtf16(static_cast<TVersionStringValue*>(FKeys->GetObject(i))->GetValue());
+      const auto* key = static_cast<const TVersionStringValue*>(FKeys->GetObject(i));
+      const std::u16string name = Windows::Utf8ToUtf16(FKeys->Get(i));
+      if (key->HasRawValue()) {
+        const std::size_t str = w.Header(key->GetRawValueLength(), key->GetRawType(), name);
+        w.PutBytes(key->GetRawBytes().data(), key->GetRawBytes().size());
+        w.Close(str);
+        continue;
+      }
+      std::u16string value = Windows::Utf8ToUtf16(key->GetValue());
       const std::size_t units = value.size() + 1;
-      const std::size_t str = w.Header(static_cast<Word>(std::min<std::size_t>(units, 0xFFFF)), 1,
-                                       Windows::Utf8ToUtf16(FKeys->Get(i)));
+      const std::size_t str =
+          w.Header(static_cast<Word>(std::min<std::size_t>(units, 0xFFFF)), 1, name);
       w.PutText(value);
       w.Close(str);
     }

@@ -47,20 +47,47 @@ struct VS_FIXEDFILEINFO {
 
 // One key's value, with the language and code page of the string table it was read from (0 and 0
 // for a key added by SetKeyValue).
+//
+// A key whose node holds a binary value (wType 0, as a resource compiler writes a number:
+// VALUE "Build", 42 gives the bytes 2A 00) keeps that value as it was read, and is written back
+// byte for byte until its value is set; its text is the value read as UTF-16 up to its first
+// zero code unit or the node's end (2A 00 reads "*"), an unpaired surrogate read as U+FFFD.
 class TVersionStringValue : public TObject {
   QM_CLASS(TVersionStringValue, TObject)
  public:
   TVersionStringValue(String value, Integer language, Integer codePage)
       : FValue(std::move(value)), FLanguage(language), FCodePage(codePage) {}
   const String& GetValue() const noexcept { return FValue; }
-  void SetValue(const String& value) { FValue = value; }
+  // The value becomes text; a binary value read is dropped.
+  void SetValue(const String& value) {
+    FValue = value;
+    FRaw = false;
+    FRawBytes.clear();
+  }
   Integer GetLanguage() const noexcept { return FLanguage; }
   Integer GetCodePage() const noexcept { return FCodePage; }
+
+  // The binary value as read: its node's wType and wValueLength, and the node's bytes behind
+  // the key and its padding.
+  bool HasRawValue() const noexcept { return FRaw; }
+  Word GetRawType() const noexcept { return FRawType; }
+  Word GetRawValueLength() const noexcept { return FRawValueLength; }
+  const std::vector<Byte>& GetRawBytes() const noexcept { return FRawBytes; }
+  void SetRawValue(Word type, Word valueLength, std::vector<Byte> bytes) {
+    FRaw = true;
+    FRawType = type;
+    FRawValueLength = valueLength;
+    FRawBytes = std::move(bytes);
+  }
 
  private:
   String FValue;  // UTF-8, converted from and to the block's UTF-16 without loss
   Integer FLanguage;
   Integer FCodePage;
+  bool FRaw = false;
+  Word FRawType = 0;
+  Word FRawValueLength = 0;
+  std::vector<Byte> FRawBytes;
 };
 
 class TVersionInfo : public TObject {
@@ -77,8 +104,8 @@ class TVersionInfo : public TObject {
   // Parses the block on first need; false when it is invalid: a fixed part shorter than 52 bytes
   // or without the signature, a string table whose key is not eight hexadecimal digits, a node
   // shorter than its header or reaching past its parent (or past the root's wLength or the
-  // data), a key or string value without its zero code unit inside its node, or text that is not
-  // well-formed UTF-16. A failed parse is tried again by the next call; a complete one is kept,
+  // data), a key or text value (wType 1) without its zero code unit inside its node, or text
+  // that is not well-formed UTF-16. A binary string value is read as TVersionStringValue says. A failed parse is tried again by the next call; a complete one is kept,
   // with the keys set since, until the object goes.
   bool GetInfo();
 

@@ -1,6 +1,7 @@
 #include "AddinLoader.h"
 
 #include "HostFixture.h"
+#include "TestSupport.h"
 #include "IDEForms.h"
 #include "IDEServices.h"
 
@@ -8,6 +9,12 @@
 #include "vcl/Menus.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -23,6 +30,42 @@ bool Printed(const std::vector<String>& lines, const String& text) {
   return std::any_of(lines.begin(), lines.end(),
                      [&](const String& l) { return l.find(text) != String::npos; });
 }
+
+// A folder made read-only while the object lives: without write permission, and for a process
+// that write permission does not stop (the superuser), immutable. Made() tells whether it worked.
+class TReadOnlyFolder {
+ public:
+  explicit TReadOnlyFolder(const String& path) : FPath(path) {
+    if (geteuid() != 0) {
+      FChmod = ::chmod(path.c_str(), 0555) == 0;
+    } else if (int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY); fd >= 0) {
+      int flags = 0;
+      FImmutable = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                   (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+      ::close(fd);
+    }
+  }
+  ~TReadOnlyFolder() {
+    if (FChmod) ::chmod(FPath.c_str(), 0755);
+    if (!FImmutable) return;
+    if (int fd = ::open(FPath.c_str(), O_RDONLY | O_DIRECTORY); fd >= 0) {
+      int flags = 0;
+      if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+      }
+      ::close(fd);
+    }
+  }
+  TReadOnlyFolder(const TReadOnlyFolder&) = delete;
+  TReadOnlyFolder& operator=(const TReadOnlyFolder&) = delete;
+  bool Made() const { return FChmod || FImmutable; }
+
+ private:
+  String FPath;
+  bool FChmod = false;
+  bool FImmutable = false;
+};
 
 // The IDE model with the loader, its home folder a sub-folder of the test's own.
 class LoaderTest : public testing::Test {
@@ -188,7 +231,7 @@ TEST_F(LoaderTest, InstallLinksTheLibraryAndCopiesTheInstalledFiles) {
   EXPECT_EQ(fs::read_symlink(Loader->GetHome() + "/TestAddin.so").string(), library);
   EXPECT_EQ(ReadWholeFile(Loader->GetHome() + "/Favorites.dat"), "the user's favorites");
   EXPECT_EQ(ReadWholeFile(Loader->GetHome() + "/Help/QMHelp.chm"), "help");
-  // Installing again replaces the link; a library in the home folder is used where it is.
+  // Installing again keeps the link; a library in the home folder is used where it is.
   EXPECT_NO_THROW(Loader->Install(library));
   EXPECT_EQ(Loader->Install(Loader->GetHome() + "/Favorites.dat"),
             Loader->GetHome() + "/Favorites.dat");
@@ -197,6 +240,31 @@ TEST_F(LoaderTest, InstallLinksTheLibraryAndCopiesTheInstalledFiles) {
   Host->Home.File("home/Other.so", "a file, no link");
   Host->Home.File("dist/Other.so", "library");
   EXPECT_THROW(Loader->Install(dist + "/Other.so"), EInOutError);
+}
+
+// In a home folder that may not be written, the link made before leads to the library and is
+// used as it is; a link that leads elsewhere cannot be replaced, which is reported with the
+// link's path and the system's reason.
+TEST_F(LoaderTest, AReadOnlyHomeFolderKeepsItsLinkToTheLibrary) {
+  Start(6);
+  const String link = Loader->Install(TestAddin(6));
+  const String dist = Host->Home / "dist";
+  fs::create_directories(dist);
+  fs::copy_file(TestAddin(6), dist + "/" + fs::path(link).filename().string());
+  TReadOnlyFolder readOnly(Loader->GetHome());
+  if (!readOnly.Made()) GTEST_SKIP() << "the home folder cannot be made read-only here";
+
+  EXPECT_EQ(Loader->Install(TestAddin(6)), link);
+  EXPECT_EQ(fs::read_symlink(link).string(), TestAddin(6));
+  const String message =
+      MessageOf<EInOutError>([&] { Loader->Install(dist + "/" + fs::path(link).filename().string()); });
+  EXPECT_EQ(message.rfind("Cannot link the add-in into " + Loader->GetHome() + ": cannot remove " +
+                              link + ": ",
+                          0),
+            0u)
+      << message;
+  EXPECT_GT(message.size(), message.rfind(": ") + 2) << message;
+  EXPECT_EQ(fs::read_symlink(link).string(), TestAddin(6));
 }
 
 TEST_F(LoaderTest, OneLibraryAtATime) {

@@ -205,3 +205,46 @@ TEST_F(DesignerFixture, TheDesignerListsTheFormsComponentsAndMethods) {
   TComponent stranger(nullptr);
   EXPECT_FALSE(designer->IsComponentLinkable(&stranger));
 }
+
+// A form file is read as the component stream reads it, whatever the layout of its text: after a
+// component is dropped and everything saved, the unit opens again with the form's own class, its
+// components and its event handlers.
+TEST(IDEDesigner, FormsOfAnyLayoutOpenAgainAfterASave) {
+  struct TCase {
+    const char* Text;
+    std::vector<String> Methods;
+    std::vector<String> Components;
+  } cases[] = {
+      {"object Form1: TForm1 end", {}, {}},
+      {"object Form1:TForm1 Caption='A' object Button1:TButton OnClick=Button1Click end end",
+       {"Button1Click"},
+       {"Button1"}},
+      {"object Form1\t:\tTForm1\nOnCreate =\n  FormCreate\nobject Button1: TButton\r\n"
+       "OnClick = Button1Click OnEnter = FormCreate Caption = 'x'\rend\nend\n",
+       {"FormCreate", "Button1Click"},
+       {"Button1"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    HostFixture host;
+    host.Home.File("Unit1.dfm", c.Text);
+    THostModule* module = host.OpenUnit("Unit1", true, false);
+    ASSERT_NE(module, nullptr);
+    ASSERT_NE(module->GetFormEditor(), nullptr);
+    ASSERT_NE(module->GetFormEditor()->CreateComponent(nullptr, "TLabel", 1, 2, -1, -1), nullptr);
+    host.Modules().SaveAll();
+    const String saved = ReadWholeFile(host.Home / "Unit1.dfm");
+    IntfPtr<THostModule> held(module);
+    ASSERT_TRUE(module->Close());
+
+    THostModule* again = host.OpenUnit("Unit1", true, false);
+    ASSERT_NE(again, nullptr);
+    THostFormEditor* form = again->GetFormEditor();
+    ASSERT_NE(form, nullptr) << saved;
+    EXPECT_EQ(form->GetRootComponent()->GetComponentType(), "TForm1");
+    EXPECT_EQ(form->Methods(), c.Methods);
+    for (const String& name : c.Components) EXPECT_NE(form->FindComponent(name), nullptr) << name;
+    EXPECT_NE(form->FindComponent("Label1"), nullptr);
+    EXPECT_EQ(form->GetFormText(), saved);
+  }
+}

@@ -9,10 +9,13 @@
 #include "rtl/IniFiles.h"
 #include "rtl/SysUtils.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <random>
 
 using namespace SysUtils;
 
@@ -183,6 +186,57 @@ TEST_F(ProjectFixture, ProjectGroupsAndTheActiveProject) {
   EXPECT_EQ(Host.Modules().GetModuleCount(), 2);
   ASSERT_FALSE(Log.empty());
   EXPECT_EQ(Log.front(), "file closing B.bpr");
+}
+
+// A file under a project's or project group's name that is not one is refused, naming it, and
+// nothing open closes; blank lines, comments, sections and name=value lines are what such files
+// hold. A project of the group that is not one is left out of it.
+TEST_F(ProjectFixture, FilesThatAreNoProjectsAreRefused) {
+  THostProject* project = OpenProject();
+  ASSERT_NE(project, nullptr);
+  const String group = Host.Modules().GetProjectGroup()->GetFileName();
+  String noise;
+  std::minstd_rand random(14);
+  for (int i = 0; i < 600; ++i) noise += static_cast<char>(random() & 0xFF);
+  const String refused[] = {
+      noise,
+      String("[Project]\r\nUnit0=Unit1.cpp\r\n") + String(1, '\0') + "\r\n",
+      "[Project]\r\nUnit0=Unit1.cpp\r\nUnit1.cpp\r\n",
+      "[Project\nUnit0=Unit1.cpp\n",
+      "[Project]\r=Unit1.cpp\r",
+      "MZ\x90",
+  };
+  for (const String& text : refused) {
+    SCOPED_TRACE(text.substr(0, 40));
+    for (const char* kind : {"project", "project group"}) {
+      const String file = Host.Home.File(String("Junk.") + (kind[7] ? "bpg" : "bpr"), text);
+      EXPECT_EQ(MessageOf<EFOpenError>([&] { Host.Modules().OpenFile(file); }),
+                String("Cannot open ") + kind + " " + file + ": not a " + kind + " file");
+      EXPECT_EQ(Host.Modules().FindModule(file), nullptr);
+      ASSERT_NE(Host.Modules().GetProjectGroup(), nullptr);
+      EXPECT_EQ(Host.Modules().GetProjectGroup()->GetFileName(), group);
+      EXPECT_EQ(Host.IDE->GetActiveProject(), project);
+    }
+  }
+
+  Host.Home.File("Junk.bpr", noise);
+  Host.Home.File("Spaced.bpr",
+                 "; the IDE's project\r\n\r\n  [Project]  \n\tUnit0 = Unit1.cpp\r[Options]\r\n"
+                 "Build=7\r\n");
+  Host.Home.File("All.bpg", "[ProjectGroup]\nProject0=Junk.bpr\nProject1=Spaced.bpr\n");
+  Host.Printed.clear();
+  auto* all = dynamic_cast<THostProjectGroup*>(Host.Modules().OpenFile(Host.Home / "All.bpg"));
+  ASSERT_NE(all, nullptr);
+  ASSERT_EQ(all->GetProjectCount(), 1);
+  auto* spaced = dynamic_cast<THostProject*>(all->GetProject(0).get());
+  ASSERT_NE(spaced, nullptr);
+  EXPECT_EQ(spaced->GetUnits(), (std::vector<String>{Host.Home / "Unit1.cpp"}));
+  EXPECT_EQ(spaced->GetOptions().GetText("Build"), "7");
+  ASSERT_EQ(Host.Printed.size(), 1u);
+  EXPECT_NE(Host.Printed[0].find("Cannot open project " + Host.Home / "Junk.bpr" +
+                                 ": not a project file"),
+            String::npos)
+      << Host.Printed[0];
 }
 
 // Compile notifications: the extended events to notifiers that answer IOTAIDENotifier50, the

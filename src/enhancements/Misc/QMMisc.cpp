@@ -3,6 +3,7 @@
 #include "enhancements/Misc/QMFrmMisc.h"
 #include "ideaccess/QMOTALib.h"
 #include "ideaccess/VersionInfo.h"
+#include "ideaccess/dvOTA.h"
 #include "rtl/Classes.h"
 #include "rtl/Registry.h"
 #include "rtl/SysUtils.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 QM_DEFINE_CLASS(TQMMiscExpert)
 
@@ -112,25 +114,38 @@ void TQMMiscExpert::BeforeCompile(const IntfPtr<IOTAProject>& project, bool isCo
     if (!Supports(QMOTALib::GetFileEditorForModule(module, i), resource)) continue;
     IntfPtr<IOTAResourceEntry> entry =
         resource->FindEntry(RT_VERSION, MAKEINTRESOURCE(QMMisc::VersionEntryName));
-    if (entry) StampVersionBlock(entry);
+    if (entry) StampVersionBlock(project, entry);
   }
 }
 
-void TQMMiscExpert::StampVersionBlock(const IntfPtr<IOTAResourceEntry>& entry) {
+void TQMMiscExpert::StampVersionBlock(const IntfPtr<IOTAProject>& project,
+                                      const IntfPtr<IOTAResourceEntry>& entry) {
   TMemoryStream stream;
   {
     // The reader works on the entry's bytes, which stay as they are until it has written the
     // new block.
     TVersionInfo info(entry->GetData(),
                       static_cast<std::size_t>(std::max(0, entry->GetDataSize())));
-    // A block the reader cannot parse holds nothing it could stamp; the compile goes on with it.
-    if (!info.GetInfo()) return;
+    // A block the reader cannot parse holds nothing it could stamp: it is left as it is, the
+    // user is told, and the compile goes on with it.
+    if (!info.GetInfo()) {
+      TOTA::AddTitleMessage(SysUtils::Format(QMMisc::SVersionNotStamped,
+                                             {project->GetFileName(), QMMisc::SVersionUnreadable}));
+      return;
+    }
     if (FIncludeTime)
       info.SetKeyValue(QMMisc::LastCompiledTimeKey,
                        SysUtils::FormatDateTime(FTimeFormat, SysUtils::Now()));
     if (FSynProductVer)
       info.SetKeyValue(QMMisc::ProductVersionKey, info.GetKeyValue(QMMisc::FileVersionKey));
-    info.SaveToStream(&stream);
+    try {
+      info.SaveToStream(&stream);
+    } catch (const Exception& e) {
+      // A stamped block that no longer fits its 16-bit length: the entry keeps the old one.
+      TOTA::AddTitleMessage(
+          SysUtils::Format(QMMisc::SVersionNotStamped, {project->GetFileName(), e.Message()}));
+      return;
+    }
   }
   const auto size = static_cast<int>(stream.GetSize());
   entry->SetDataSize(size);
@@ -146,10 +161,16 @@ void TQMMiscExpert::AfterCompile(bool succeeded, bool isCodeInsight) {
   IntfPtr<IOTAProjectOptions> options = QMOTALib::GetProjectOptions(project);
   if (!options) return;
   const int buildNo = IntegerOption(options, QMMisc::BuildOption);
-  if (FAutoIncBuildNo && buildNo == FBuildNo)
-    QMOTALib::SetProjectOptionValue(options, QMMisc::BuildOption,
-                                    SysUtils::Format("%d", {static_cast<Int64>(FBuildNo) + 1}));
-  else if (FSynProductVer)
+  if (FAutoIncBuildNo && buildNo == FBuildNo) {
+    if (FBuildNo < std::numeric_limits<int>::max()) {
+      QMOTALib::SetProjectOptionValue(options, QMMisc::BuildOption,
+                                      SysUtils::Format("%d", {static_cast<Int64>(FBuildNo) + 1}));
+      FBuildNoAtLimit.erase(SysUtils::AnsiLowerCase(project->GetFileName()));
+    } else if (FBuildNoAtLimit.insert(SysUtils::AnsiLowerCase(project->GetFileName())).second) {
+      // The option holds a 32-bit number: the largest stays, and the user is told once.
+      TOTA::AddTitleMessage(SysUtils::Format(QMMisc::SBuildNoAtLimit, {project->GetFileName()}));
+    }
+  } else if (FSynProductVer)
     QMOTALib::SetProjectOptionValue(options, QMMisc::BuildOption,
                                     SysUtils::Format("%d", {buildNo}));
 }

@@ -19,6 +19,7 @@
 #include "rtl/System.h"
 
 #include <memory>
+#include <set>
 
 class TComponent;
 class TForm;
@@ -57,16 +58,18 @@ class TQMMiscExpert : public TCustomQMEnhExpert, public virtual IOTAIDENotifier5
   // information, remembers the project and its build number, then rewrites the version entry
   // (type 16, name 1) of each of the project's resource editors that has one, with the time
   // stamped and the product version set as configured; the block is written back even with
-  // both options off. A block that does not parse is left as it is. A "FileVersion" missing
-  // while the product version is to follow it raises "Key not found" out of the notification.
-  // `cancel` is never changed.
+  // both options off. A block that does not parse, or that would grow too large, is left as it
+  // is, which a title message in the message view tells, naming the project; the compile goes
+  // on. A "FileVersion" missing while the product version is to follow it raises "Key not
+  // found" out of the notification. `cancel` is never changed.
   void BeforeCompile(const IntfPtr<IOTAProject>& project, bool isCodeInsight,
                      bool& cancel) override;
   // After a successful compile that is not code insight's, of a project that included version
   // information: raises the project's "Build" by one when AutoIncBuildNo is on and the number
   // is still the one read before the compile (the IDE did not raise it itself); otherwise, with
   // SynProductVer on, writes the number back as it stands. The project is the one compiled,
-  // which in a project group need not be the active one.
+  // which in a project group need not be the active one. A build number at 2147483647 (the
+  // option holds 32 bits) is kept, which a title message tells once for the project.
   void AfterCompile(bool succeeded, bool isCodeInsight) override;
 
   // The settings (the page's values once SaveSettings took them).
@@ -80,8 +83,9 @@ class TQMMiscExpert : public TCustomQMEnhExpert, public virtual IOTAIDENotifier5
   ~TQMMiscExpert() override;
 
  private:
-  // Rewrites the version block of one resource entry.
-  void StampVersionBlock(const IntfPtr<IOTAResourceEntry>& entry);
+  // Rewrites the version block of one resource entry of the project.
+  void StampVersionBlock(const IntfPtr<IOTAProject>& project,
+                         const IntfPtr<IOTAResourceEntry>& entry);
 
   TComponentRef<TFormMisc> FPage;  // the page last made, while it lives (its tab sheet owns it)
   bool FAutoIncBuildNo = false;
@@ -94,6 +98,9 @@ class TQMMiscExpert : public TCustomQMEnhExpert, public virtual IOTAIDENotifier5
   bool FIncludeVerInfo = false;
   int FBuildNo = 0;
   IntfPtr<IOTAProject> FProject;
+  // The projects (file names in lower case) told that their build number is at its largest,
+  // until it is raised again: each is told once.
+  std::set<String> FBuildNoAtLimit;
 };
 
 namespace QMMisc {
@@ -118,6 +125,13 @@ inline constexpr const char* ProductVersionKey = "ProductVersion";
 inline constexpr const char* FileVersionKey = "FileVersion";
 // The version entry of the project's resource: type 16, name 1.
 inline constexpr WORD VersionEntryName = 1;
+// The message view's notes when a compile cannot stamp or count (the project's file name and
+// the reason).
+inline constexpr const char* SVersionNotStamped =
+    "Version information of %s left as it is: %s";
+inline constexpr const char* SVersionUnreadable = "its version resource cannot be read";
+inline constexpr const char* SBuildNoAtLimit =
+    "Build number of %s kept at 2147483647: it cannot be raised further";
 
 // The enhancement the initialization made, or null (also after the finalization).
 extern TQMMiscExpert* MiscExpert;

@@ -9,6 +9,7 @@
 #include "rtl/Registry.h"
 #include "rtl/SysUtils.h"
 #include "src/core/CoreFixture.h"
+#include "src/ideaccess/ResourceCompiler.h"
 #include "vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
@@ -188,18 +189,90 @@ TEST_F(QMMiscTest, TheProductVersionFollowsTheFileVersion) {
   EXPECT_EQ(Build(missing), "3");
 }
 
-// A version entry that is no version block stays byte for byte; the compile goes on and the
-// build number is still handled.
-TEST_F(QMMiscTest, AVersionEntryThatDoesNotParseIsLeftAsItIs) {
+// A version entry that is no version block, or that a stamp would make too large, stays byte
+// for byte, which the message view tells, naming the project; the compile goes on and the build
+// number is still handled.
+TEST_F(QMMiscTest, AVersionEntryThatCannotBeStampedIsLeftAsItIsAndReported) {
+  // A key long enough that the stamp's key makes the block pass its 16-bit length.
+  const struct {
+    const char* What;
+    String Keys;
+    bool Junk;  // the entry holds ten bytes that are no version block
+    const char* Reason;
+  } cases[] = {
+      {"no version block", ProjectKeys, true, "its version resource cannot be read"},
+      {"too large once stamped", String(ProjectKeys) + "Big=" + String(32560, 'x') + "\n", false,
+       "Version info block too large"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    THostProject* project = OpenProject("Project" + SysUtils::IntToStr(++n), c.Keys);
+    IntfPtr<IOTAResourceEntry> entry = Entry(project);
+    if (c.Junk) {
+      entry->SetDataSize(10);
+      std::memset(entry->GetData(), 0x41, 10);
+    } else {
+      ASSERT_GT(entry->GetDataSize(), 65535 - 80);
+      ASSERT_LE(entry->GetDataSize(), 65535);
+    }
+    const std::vector<unsigned char> before(
+        static_cast<unsigned char*>(entry->GetData()),
+        static_cast<unsigned char*>(entry->GetData()) + entry->GetDataSize());
+    Configure(true, true, true);
+    Services().GetMessageServices().ClearAllMessages();
+    Compile(project);
+    EXPECT_EQ(std::vector<unsigned char>(
+                  static_cast<unsigned char*>(entry->GetData()),
+                  static_cast<unsigned char*>(entry->GetData()) + entry->GetDataSize()),
+              before);
+    EXPECT_EQ(Services().GetMessageServices().GetLines(),
+              (std::vector<String>{"Version information of " + project->GetFileName() +
+                                   " left as it is: " + c.Reason}));
+    EXPECT_EQ(Build(project), "4");
+    IDE().GetModules().CloseAll();
+  }
+}
+
+// A string table holding a number, as the resource compiler writes VALUE "Build", 42: the compile
+// stamps the other keys and leaves the number as it was.
+TEST_F(QMMiscTest, ABlockHoldingANumberIsStamped) {
+  if (!ResourceCompiler::Installed()) GTEST_SKIP() << "llvm-rc is not installed";
+  const std::vector<Byte> block = ResourceCompiler::CompileFixture("NumericValue.rc");
+  ASSERT_FALSE(block.empty());
   THostProject* project = OpenProject("Project1", ProjectKeys);
   IntfPtr<IOTAResourceEntry> entry = Entry(project);
-  entry->SetDataSize(10);
-  std::memset(entry->GetData(), 0x41, 10);
-  Configure(true, true, true);
+  entry->SetDataSize(static_cast<int>(block.size()));
+  std::memcpy(entry->GetData(), block.data(), block.size());
+  Configure(true, true, false);
   Compile(project);
-  ASSERT_EQ(entry->GetDataSize(), 10);
-  EXPECT_EQ(String(static_cast<const char*>(entry->GetData()), 10), "AAAAAAAAAA");
-  EXPECT_EQ(Build(project), "4");
+  EXPECT_EQ(VersionKeys(project), (Keys{{"FileVersion", "1.0.0.7"},
+                                        {"Build", "*"},
+                                        {"Wide", "*"},
+                                        {"ProductVersion", "1.0.0.7"},
+                                        {"LastCompiledTime", "2026:12:26 09:05:07"}}));
+  IntfPtr<IOTAResourceEntry> stamped = Entry(project);
+  TVersionInfo info(stamped->GetData(), static_cast<std::size_t>(stamped->GetDataSize()));
+  ASSERT_EQ(info.GetKeyCount(), 5);
+  EXPECT_TRUE(info.GetKeyData(1)->HasRawValue());
+  EXPECT_EQ(info.GetKeyData(1)->GetRawBytes(), (std::vector<Byte>{0x2A, 0}));
+}
+
+// At the largest build number the build is kept, the message view tells so once, and the
+// compiles go on succeeding.
+TEST_F(QMMiscTest, TheLargestBuildNumberIsKept) {
+  THostProject* project = OpenProject("Project1", ProjectKeys);
+  project->GetOptions().Put("Build", Variant(2147483647));
+  Configure(false, false, true);
+  Services().GetMessageServices().ClearAllMessages();
+  const int index = Services().AddNotifier(IntfPtr<IOTAIDENotifier>(Expert));
+  EXPECT_TRUE(project->Compile(cmOTAMake));
+  EXPECT_TRUE(project->Compile(cmOTAMake));
+  Services().RemoveNotifier(index);
+  EXPECT_EQ(Build(project), "2147483647");
+  EXPECT_EQ(Services().GetMessageServices().GetLines(),
+            (std::vector<String>{"Build number of " + project->GetFileName() +
+                                 " kept at 2147483647: it cannot be raised further"}));
 }
 
 // Through the IDE's own compile, as one notifier among the IDE's: in a project group the

@@ -1,14 +1,11 @@
 #include "ideaccess/VersionInfo.h"
 
 #include "rtl/Classes.h"
-#include "win/Process.h"
+#include "src/ideaccess/ResourceCompiler.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -347,6 +344,33 @@ TEST(VersionInfo, SavingWritesAtTheStreamsPositionAndRefusesTooLargeBlocks) {
   EXPECT_LT(Save(info).size(), 65536u);
 }
 
+// A binary string value (wType 0, a number as a resource compiler writes it) reads as UTF-16 up
+// to its zero code unit or its node's end, and goes back as it was read.
+TEST(VersionInfo, BinaryStringValuesReadAsTextAndStayAsRead) {
+  const struct {
+    const char* Name;
+    TBytes Value;
+    const char* Text;
+  } rows[] = {
+      {"a 16-bit number", {0x2A, 0}, "*"},
+      {"a 32-bit number", {0x2A, 0, 0, 0}, "*"},
+      {"no zero before the node's end", {0x41, 0, 0x42, 0}, "AB"},
+      {"an odd byte at the end", {0x41, 0, 0x42}, "A"},
+      {"an unpaired surrogate", {0x00, 0xD8, 0x41, 0}, "\xEF\xBF\xBD" "A"},
+      {"no value", {}, ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Name);
+    const TBytes block = Build(Root({StringFileInfo(
+        {Table(u"040904B0", {TNode{u"Number", 0, r.Value, {}}, Str(u"After", u"x")})})}));
+    TVersionInfo info(block.data(), block.size());
+    ASSERT_TRUE(info.GetInfo());
+    EXPECT_EQ(info.GetKeyValue("Number"), r.Text);
+    EXPECT_EQ(info.GetKeyValue("After"), "x");
+    EXPECT_EQ(Save(info), block);
+  }
+}
+
 // A block that cannot be parsed: every operation fails the same way, every time.
 TEST(VersionInfo, InvalidBlocksFailOnEveryCall) {
   auto withBlock = [](TNode root, const std::function<void(TBytes&)>& change = nullptr) {
@@ -411,45 +435,10 @@ TEST(VersionInfo, ReadsTheModulesVersionResource) {
   EXPECT_EQ(info.GetKeyValue("Comments"), "\xE7\x89\x88\xE6\x9C\xAC");
 }
 
-// ---- A block made by a real resource compiler
-// --------------------------------------------------------- The version resource's data out of a
-// .res file: a list of entries, each a header (data size, header size, type, name, ...) and its
-// data, both padded to 4 bytes.
-TBytes VersionResourceOf(const TBytes& res) {
-  std::size_t at = 0;
-  while (at + 8 <= res.size()) {
-    const std::size_t dataSize = At16(res, at) | (At16(res, at + 2) << 16);
-    const std::size_t headerSize = At16(res, at + 4) | (At16(res, at + 6) << 16);
-    if (headerSize < 16 || at + headerSize + dataSize > res.size()) break;
-    const bool versionType = At16(res, at + 8) == 0xFFFF && At16(res, at + 10) == 16;
-    if (versionType && dataSize > 0)
-      return TBytes(res.begin() + at + headerSize, res.begin() + at + headerSize + dataSize);
-    at = (at + headerSize + dataSize + 3) & ~std::size_t{3};
-  }
-  return {};
-}
-
+// ---- A block made by a real resource compiler ------------------------------------------------
 TEST(VersionInfo, ReadsAndKeepsABlockMadeByTheResourceCompiler) {
-  const String compiler = QM_LLVM_RC;
-  if (!std::filesystem::exists(compiler)) GTEST_SKIP() << "llvm-rc is not installed";
-  const String res =
-      (std::filesystem::temp_directory_path() / ("qm-version-" + std::to_string(getpid()) + ".res"))
-          .string();
-  TLaunch launch;
-  launch.Program = compiler;
-  // "--": llvm-rc takes a word starting with '/' for an option of the Windows form.
-  launch.Arguments = {"-fo", res, "--", String(QM_IDEACCESS_FIXTURES) + "/TwoStringTables.rc"};
-  launch.StdErr = TStdErrMode::Merge;
-  String output;
-  TRunResult run =
-      Process::Run(launch, [&](TOutputStream, std::string_view chunk) { output += chunk; });
-  ASSERT_TRUE(run.Started());
-  ASSERT_EQ(run.ExitCode, 0) << output;
-  std::ifstream in(res, std::ios::binary);
-  TBytes resBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-  std::filesystem::remove(res);
-  TBytes block = VersionResourceOf(resBytes);
+  if (!ResourceCompiler::Installed()) GTEST_SKIP() << "llvm-rc is not installed";
+  TBytes block = ResourceCompiler::CompileFixture("TwoStringTables.rc");
   ASSERT_FALSE(block.empty());
 
   TVersionInfo info(block.data(), block.size());
@@ -489,6 +478,48 @@ TEST(VersionInfo, ReadsAndKeepsABlockMadeByTheResourceCompiler) {
   EXPECT_EQ(after[u"080404B0"].back(),
             (std::pair<std::u16string, std::u16string>{u"LastCompiledTime", u"now"}));
   EXPECT_EQ(after[u"080404B0"].size(), 4u);
+}
+
+// A string table holding numbers, which the resource compiler writes as binary values: every
+// key reads (a number as its bytes read as UTF-16), and the block goes back byte for byte,
+// numbers included, until a stamp sets one of them.
+TEST(VersionInfo, ReadsTheNumbersOfABlockMadeByTheResourceCompiler) {
+  if (!ResourceCompiler::Installed()) GTEST_SKIP() << "llvm-rc is not installed";
+  TBytes block = ResourceCompiler::CompileFixture("NumericValue.rc");
+  ASSERT_FALSE(block.empty());
+  TVersionInfo info(block.data(), block.size());
+  ASSERT_TRUE(info.GetInfo());
+  const std::pair<const char*, const char*> keys[] = {
+      {"FileVersion", "1.0.0.7"}, {"Build", "*"}, {"Wide", "*"}, {"ProductVersion", "1.0"}};
+  ASSERT_EQ(info.GetKeyCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(info.GetKeyName(i), keys[i].first);
+    EXPECT_EQ(info.GetKeyValue(keys[i].first), keys[i].second);
+  }
+  EXPECT_EQ(Save(info), block);
+
+  // A stamp leaves the numbers as they were; a number that is set becomes text.
+  info.SetKeyValue("LastCompiledTime", "now");
+  TBytes stamped = Save(info);
+  auto strings = [](const TBytes& b) { return Walk(b, 0).Children.at(0).Children.at(0).Children; };
+  auto bytesOf = [](const TBytes& b, const TWalkedNode& n) {
+    return TBytes(b.begin() + static_cast<std::ptrdiff_t>(n.Start),
+                  b.begin() + static_cast<std::ptrdiff_t>(n.End));
+  };
+  const std::vector<TWalkedNode> before = strings(block), after = strings(stamped);
+  ASSERT_EQ(before.size(), 4u);
+  ASSERT_EQ(after.size(), 5u);
+  for (std::size_t i : {1u, 2u}) {
+    EXPECT_EQ(after[i].Type, 0);
+    EXPECT_EQ(bytesOf(stamped, after[i]), bytesOf(block, before[i])) << i;
+  }
+  EXPECT_EQ(TablesOf(stamped)[u"040904B0"].back(),
+            (std::pair<std::u16string, std::u16string>{u"LastCompiledTime", u"now"}));
+  info.SetKeyValue("Build", "43");
+  TBytes changed = Save(info);
+  EXPECT_EQ(strings(changed).at(1).Type, 1);
+  EXPECT_EQ(TablesOf(changed)[u"040904B0"][1].second, u"43");
+  EXPECT_EQ(TablesOf(changed)[u"040904B0"][2].second, u"*");
 }
 
 }  // namespace

@@ -1,0 +1,1 @@
+object Form1:TForm1 Caption='A' object Button1:TButton OnClick=Button1Click end end

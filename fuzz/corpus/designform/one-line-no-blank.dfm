@@ -1,0 +1,1 @@
+object DDDD:DDDDDDdDDDorq  end

@@ -1,0 +1,1 @@
+object Fo: T   end

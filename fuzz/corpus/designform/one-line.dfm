@@ -1,0 +1,1 @@
+object Form1: TForm1 end
