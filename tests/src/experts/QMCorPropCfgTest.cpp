@@ -279,9 +279,13 @@ TEST_F(QMCorPropCfgTest, LoadReplacesTheRulesAtOnceAndABadFileKeepsThem) {
   Dialog->ActionLoad->Execute();
   EXPECT_EQ(Describe(Rules), std::vector<String>{"on TEdit Text = 'a' AutoCorrect 'b'"});
   EXPECT_EQ(GridRows(), std::vector<String>{"[x] TEdit | Text | = | a | AutoCorrect | b"});
-  // A cancelled dialog changes nothing.
+  // A cancelled file dialog changes nothing, and neither does Cancel on the rule dialog: the
+  // loaded rules stay.
   Dialog->ActionLoad->Execute();
   EXPECT_EQ(Rules.GetCount(), 1);
+  Dialog->btnCancel->Click();
+  EXPECT_EQ(Dialog->GetModalResult(), mrCancel);
+  EXPECT_EQ(Describe(Rules), std::vector<String>{"on TEdit Text = 'a' AutoCorrect 'b'"});
 }
 
 TEST_F(QMCorPropCfgTest, SaveRebuildsTheRulesAndWritesThem) {
