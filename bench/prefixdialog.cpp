@@ -1,10 +1,12 @@
 // The prefix expert's configuration dialog filling its sorted class list from a large table:
 // 10^4 and 10^5 prefixes (class=prefix lines) beside the IDE model's installed classes.
 //
-// Aim: 10^5 prefixes reach the dialog's list in well under a second, and the time per prefix at
-// 10^4 and at 10^5 lies within 2x (Complexity fits oNLogN). FirstFill measures a fresh dialog
-// being given the table (SetPrefixList); Refill measures the list filled again over its own rows,
-// as loading a prefix file does.
+// Aim: 10^5 prefixes reach the dialog's list in well under a second, and the time grows as
+// n log n (the sort once at the end of the fill), not with the square of the rows (Complexity
+// fits oNLogN; the time per prefix at 10^5 stays within a small factor of that at 10^4, the
+// rest being the caches). FirstFill measures a fresh dialog being given the table
+// (SetPrefixList); Refill measures the list filled again over its own rows, as loading a prefix
+// file does.
 #include "IDEModel.h"
 
 #include "core/QMCheckGroupBox.h"
