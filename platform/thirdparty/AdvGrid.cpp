@@ -216,7 +216,12 @@ bool TAdvStringGrid::EditCell(int col, int row, const String& text) {
   if (editor == edCheckBox) {
     if (text != FCheckTrue && text != FCheckFalse) return false;
   } else if (editor == edComboList) {
-    if (FComboItems->IndexOf(text) < 0) return false;
+    // The list editor offers its lines only: a text is matched ignoring case, as the editor's
+    // incremental search does, and the cell takes the line in the list's own spelling.
+    const int index = FComboItems->IndexOf(text);
+    if (index < 0) return false;
+    CellAt(col, row)->Text = FComboItems->Get(index);
+    return true;
   }
   CellAt(col, row)->Text = text;
   return true;

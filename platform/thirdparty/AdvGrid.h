@@ -7,7 +7,8 @@
 // - typed characters edit the current cell: the first one replaces the cell's text (as a grid
 //   starts its editor), Backspace takes the last character back, Escape drops the edit, Enter
 //   ends it. In a drop-down list cell the text typed must be one of the list's lines (the empty
-//   line included) or the edit is dropped: a list editor offers nothing else. A cell the grid may
+//   line included), compared ignoring case, or the edit is dropped: a list editor offers nothing
+//   else, and the cell then holds that line as the list spells it. A cell the grid may
 //   not edit (no goEditing, a fixed cell, OnCanEditCell refusing) takes no characters.
 // - Space in a check box cell toggles the box (its text becomes CheckTrue or CheckFalse).
 // - Enter, with Navigation.AdvanceOnEnter, moves to the next cell from left to right

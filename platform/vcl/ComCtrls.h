@@ -411,6 +411,8 @@ class TListItems : public TPersistent {
   friend class TListItem;
   friend class TCustomListView;
   void Unlink(TListItem* item);
+  // Puts an item that is not in the list yet in at `index` (-1: the end).
+  TListItem* TakeIn(TListItem* item, int index);
   TCustomListView* FOwner;
   std::vector<TListItem*> FItems;
 };
@@ -433,6 +435,10 @@ class TListItems : public TPersistent {
 // changes (stData, stBoth: when data changes); AlphaSort and CustomSort sort at once. The order
 // is OnCompare's when assigned, else the captions' (ignoring case first, then lower case
 // first); equal rows keep their order. A sort that raises leaves the order as it was.
+// Between BeginUpdate and the EndUpdate that ends the outermost update, changes do not sort:
+// the rows stand in the order they were added, and that EndUpdate sorts once when a change
+// called for it. The sort being stable, rows added in the update end in the order that sorting
+// after each change gives them.
 class TCustomListView : public TWinControl {
   QM_CLASS(TCustomListView, TWinControl)
  public:
@@ -598,6 +604,7 @@ class TCustomListView : public TWinControl {
   TCustomImageList* FStateImages = nullptr;
   int FTopIndex = 0;
   int FUpdateCount = 0;
+  bool FSortPending = false;  // a change inside the update called for a sort
   bool FFreeing = false;  // the destructor runs
   TListItem* FEditItem = nullptr;
   String FEditText;

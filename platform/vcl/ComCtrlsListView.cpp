@@ -6,6 +6,7 @@
 #include "vcl/QMControlUtils.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -202,9 +203,7 @@ void TListItem::CancelEdit() {
 
 TListItems::TListItems(TCustomListView* owner) : FOwner(owner) {}
 
-TListItems::~TListItems() {
-  while (!FItems.empty()) delete FItems.front();
-}
+TListItems::~TListItems() { Clear(); }
 
 TPersistent* TListItems::GetOwnerPersistent() { return FOwner; }
 
@@ -213,16 +212,20 @@ TListItem* TListItems::GetItem(int index) const {
   return FItems[static_cast<std::size_t>(index)];
 }
 
-TListItem* TListItems::Add() { return AddItem(new TListItem(this), -1); }
+TListItem* TListItems::Add() { return TakeIn(new TListItem(this), -1); }
 
 TListItem* TListItems::Insert(int index) {
   if (index < 0 || index > GetCount()) RaiseListIndex(index);
-  return AddItem(new TListItem(this), index);
+  return TakeIn(new TListItem(this), index);
 }
 
 TListItem* TListItems::AddItem(TListItem* item, int index) {
   if (!item) return nullptr;
   if (IndexOf(item) >= 0) return item;
+  return TakeIn(item, index);
+}
+
+TListItem* TListItems::TakeIn(TListItem* item, int index) {
   item->FOwner = this;
   if (index < 0 || index > GetCount()) index = GetCount();
   FItems.insert(FItems.begin() + index, item);
@@ -233,12 +236,28 @@ TListItem* TListItems::AddItem(TListItem* item, int index) {
 void TListItems::Delete(int index) { delete GetItem(index); }
 
 void TListItems::Clear() {
+  // With a deletion handler the rows go one by one, front first, each reported while the rows
+  // after it are still in the list. Without one nobody can look at the list in between, so all
+  // go in one pass: clearing costs linear time, not a shift of the rest per row.
+  if (FOwner && !FOwner->GetOnDeletion()) {
+    std::vector<TListItem*> items;
+    items.swap(FItems);
+    for (TListItem* item : items) {
+      item->FDeleting = true;
+      FOwner->ItemsRemoved(item);
+      delete item;
+    }
+    FOwner->ItemsRemoved(nullptr);
+    return;
+  }
   while (!FItems.empty()) delete FItems.front();
 }
 
+// Searched from the end: the item a fill has just added, and whose caption it sets next, is the
+// last one, so filling a list costs no search through the rows before it.
 int TListItems::IndexOf(const TListItem* item) const noexcept {
-  auto it = std::find(FItems.begin(), FItems.end(), item);
-  return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
+  auto it = std::find(FItems.rbegin(), FItems.rend(), item);
+  return it == FItems.rend() ? -1 : static_cast<int>(FItems.rend() - it) - 1;
 }
 
 void TListItems::BeginUpdate() {
@@ -518,10 +537,15 @@ bool TCustomListView::CustomSort(TLVCompare compare, NativeInt data) {
                           : CompareItems(a, b, static_cast<int>(data));
     return r < 0;
   });
-  // Only the order changes: the same items, unless a handler changed the list meanwhile.
-  if (items.size() == FItems->FItems.size() &&
-      std::is_permutation(items.begin(), items.end(), FItems->FItems.begin()))
-    FItems->FItems = std::move(items);
+  // Only the order changes: the same items, unless a handler changed the list meanwhile
+  // (compared as sorted sets of pointers, so a large list is checked in n log n).
+  if (items.size() == FItems->FItems.size()) {
+    std::vector<TListItem*> sorted = items;
+    std::vector<TListItem*> current = FItems->FItems;
+    std::sort(sorted.begin(), sorted.end(), std::less<TListItem*>());
+    std::sort(current.begin(), current.end(), std::less<TListItem*>());
+    if (sorted == current) FItems->FItems = std::move(items);
+  }
   return true;
 }
 
@@ -530,7 +554,12 @@ bool TCustomListView::AlphaSort() { return CustomSort(nullptr, 0); }
 void TCustomListView::SortAfterChange(bool caption) {
   const bool byText = FSortType == stText || FSortType == stBoth;
   const bool byData = FSortType == stData || FSortType == stBoth;
-  if ((caption && byText) || (!caption && byData)) AlphaSort();
+  if (!(caption && byText) && !(!caption && byData)) return;
+  if (FUpdateCount > 0) {
+    FSortPending = true;
+    return;
+  }
+  AlphaSort();
 }
 
 bool TCustomListView::CanChange(TListItem* item, TItemChange change) {
@@ -591,6 +620,9 @@ void TCustomListView::ColClick(TListColumn* column) {
 
 void TCustomListView::EndUpdate() {
   if (FUpdateCount > 0) --FUpdateCount;
+  if (FUpdateCount > 0 || !FSortPending) return;
+  FSortPending = false;
+  AlphaSort();
 }
 
 void TCustomListView::WndProc(TMessage& message) {

@@ -55,7 +55,8 @@ bool InheritsFromClassName(TObject* object, const String& className);
 // nil: `object` is nil and `path` holds the rest of the path (also when nil is passed in with a
 // dotted path). A head that names no published property raises EPropertyError "Property %s does
 // not exist"; one that names a property that is not object-typed raises EPropertyError "Invalid
-// property value" (its value is never taken for an object).
+// property value" (its value is never taken for an object). When it raises, `object` is the
+// object whose property failed and `path` still begins with that property's name.
 bool ParseProp(TObject*& object, String& path);
 
 // The name of the variant's type code ("Empty", "String", ...); "" for any other code, also for

@@ -3,6 +3,7 @@
 #include "core/QMLayouts.h"
 #include "core/REEdit.h"
 #include "ideaccess/QMOTALib.h"
+#include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ActnList.h"
 #include "vcl/Buttons.h"
@@ -50,8 +51,13 @@ void TFormSuggest::UpdateEdit() {
 void TFormSuggest::ActionConfirmExecute(TObject*) {
   const String name = edtName->GetText();
   IntfPtr<IOTAFormEditor> form = FFormEditor ? FFormEditor : QMOTALib::GetCurrentFormEditor();
-  if (!name.empty() && form && form->FindComponent(name)) {
-    Dialogs::ShowMessage(SysUtils::Format(QFormSuggest::SNameInUse, {name}));
+  const char* refusal = nullptr;
+  if (!name.empty() && !IsValidIdent(name))
+    refusal = RtlConsts::SInvalidName;
+  else if (!name.empty() && form && form->FindComponent(name))
+    refusal = QFormSuggest::SNameInUse;
+  if (refusal) {
+    Dialogs::ShowMessage(SysUtils::Format(refusal, {name}));
     edtName->SetFocus();
     return;
   }

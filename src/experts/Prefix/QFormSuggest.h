@@ -15,9 +15,11 @@ class TREEdit;
 class TSpeedButton;
 
 // The name edit takes letters, digits and underscores only. OK takes the edit's text as the new
-// name, unless the form it is checked against already has a component of that name: then the
-// message SNameInUse is shown, the edit gets the focus back and the dialog stays open. An empty
-// name can be confirmed (its callers count it as cancelled).
+// name, unless it is no identifier (a digit first, say "1edt": the class library's
+// SInvalidName "'%s' is not a valid component name") or the form it is checked against already
+// has a component of that name (SNameInUse): then that message is shown, the edit gets the focus
+// back and the dialog stays open. An empty name can be confirmed (its callers count it as
+// cancelled).
 //
 // The speed button between the old and the new name carries no command; the model's buttons
 // show no picture, so its glyph is left out of the layout.

@@ -34,7 +34,7 @@ object FormInput: TFormInput
     Width = 273
     Height = 21
     TabOrder = 0
-    Expression = '^[a-zA-Z_0-9]{1,}$'
+    Expression = '^[a-zA-Z_][a-zA-Z_0-9]*$'
     InputExpression = '^[a-zA-Z_0-9]*$'
   end
   object chkNoPrompt: TCheckBox

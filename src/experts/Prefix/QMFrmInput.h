@@ -12,8 +12,10 @@ class TCheckBox;
 class TLabel;
 class TREEdit;
 
-// The prefix edit takes letters, digits and underscores only; OK is enabled exactly while it
-// holds at least one of them (its Valid), and the edit has the focus when the dialog opens.
+// The prefix edit takes letters, digits and underscores only; OK is enabled exactly while its
+// text can begin a component name (its Valid): a letter or an underscore, then letters, digits
+// and underscores. A prefix such as "9x" would make every name built from it one the designer
+// refuses. The edit has the focus when the dialog opens.
 class TFormInput : public TForm {
   QM_CLASS(TFormInput, TForm)
  public:

@@ -6,6 +6,7 @@
 #include "experts/Prefix/QFormSuggest.h"
 #include "experts/Prefix/QMFrmInput.h"
 #include "ideaccess/QMOTALib.h"
+#include "ideaccess/dvOTA.h"
 #include "ideaccess/Qmstrlib.h"
 #include "ota/DesignIntf.h"
 #include "rtl/Classes.h"
@@ -334,8 +335,15 @@ void TQMPrefixExpert::PrefixForm(const IntfPtr<IOTAFormEditor>& formEditor) {
       ErrorBox(QMPrefix::SBatchNameInUse);
     }
     if (candidate.empty()) continue;
-    // Only a name the designer took goes into the rename list.
-    if (!component->SetPropByName(NameProperty, &candidate)) continue;
+    // Only a name the designer took goes into the rename list. The designer raises for a name
+    // it refuses: one refusal must not end the run and lose the renames made before it.
+    try {
+      if (!component->SetPropByName(NameProperty, &candidate)) continue;
+    } catch (const Exception& e) {
+      TOTA::AddTitleMessage(
+          SysUtils::Format(QMPrefix::SRenameRefused, {name, fileName, e.Message()}));
+      continue;
+    }
     FChgNameList->Add(fileName);
     FChgNameList->Add(name);
     FChgNameList->Add(candidate);
@@ -344,7 +352,10 @@ void TQMPrefixExpert::PrefixForm(const IntfPtr<IOTAFormEditor>& formEditor) {
 
 void TQMPrefixExpert::PrefixAllForms() {
   IntfPtr<IOTAProject> project = QMOTALib::GetCurrentProject();
-  Assert(project != nullptr, QMPrefix::UnitName, QMPrefix::NoProjectLine);
+  if (!project) {
+    ErrorBox(QMPrefix::SNoProject);
+    return;
+  }
   for (int i = 0; i < project->GetModuleCount(); ++i) {
     IntfPtr<IOTAModuleInfo> entry = project->GetModule(i);
     Assert(entry != nullptr, QMPrefix::UnitName, QMPrefix::NoProjectLine);

@@ -187,10 +187,13 @@ class TQMPrefixExpert : public TCustomQMExpert, public virtual IQMEConfig {
   // Enabled while the expert is active and there is a current project or a current form.
   void OnUpdate(TObject* sender);
   // Batch renaming of one form (nothing for nil): every component the form owns whose class has
-  // a prefix and whose name lacks it is offered the prefix followed by its whole name.
+  // a prefix and whose name lacks it is offered the prefix followed by its whole name. A name
+  // the designer refuses (it raises) is reported in the message view (SRenameRefused); that
+  // component keeps its name, stays out of the rename list, and the run goes on.
   void PrefixForm(const IntfPtr<IOTAFormEditor>& formEditor);
-  // Batch renaming of every form of the current project (opening each module); fails the
-  // assertion of QMPrefix's line without a current project.
+  // Batch renaming of every form of the current project (opening each module). Without a
+  // current project the message box SNoProject (title SErrorCaption, OK only) says so and
+  // nothing is renamed.
   void PrefixAllForms();
   // Offers to write ChgNameList to a rename list; nothing when it is empty.
   void SaveChgNameList();
@@ -230,6 +233,9 @@ inline constexpr const char* SNameInUse =
 inline constexpr const char* SBatchNameInUse =
     "Alread have same name component, please input a new name";
 inline constexpr const char* SErrorCaption = "Error";
+inline constexpr const char* SNoProject = "There is no current project";
+// In the message view: the component's name, the form file's name and the designer's message.
+inline constexpr const char* SRenameRefused = "Prefix Expert: %s in %s keeps its name: %s";
 inline constexpr const char* SaveListExt = "txt";
 inline constexpr const char* SaveListFilter = "Text files (*.txt)|*.TXT";
 inline constexpr const char* SaveListTitle = "Save Changed Components name to Text File";

@@ -200,6 +200,8 @@ void WriteRules(TStream* stream, TObjectList* list) {
 void ReadRules(TStream* stream, TObjectList* list) {
   TReader reader(stream, FilerBufferSize);
   const int count = reader.ReadInteger();
+  // A negative count is no list of rules: it is a damaged file, not an empty one.
+  if (count < 0) throw EReadError(RtlConsts::SInvalidImage);
   TRuleBatch batch;
   for (int i = 0; i < count; ++i) {
     // The header is read here rather than by ReadRootComponent, which would make whatever
@@ -219,12 +221,21 @@ void ReadRules(TStream* stream, TObjectList* list) {
     reader.ReadListEnd();
     batch.Rules.push_back(std::move(rule));
   }
+  // Nothing follows the last rule; bytes that do (say a whole rule after a count of 0) mean the
+  // count and the rules disagree, so which of them holds cannot be told.
+  if (reader.BytesLeft() != 0) throw EReadError(RtlConsts::SInvalidImage);
   batch.HandTo(list);
 }
 
 void LoadRulesFromFile(const String& fileName, TObjectList* list) {
   TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
-  ReadRules(&file, list);
+  try {
+    ReadRules(&file, list);
+  } catch (EReadError& e) {
+    // The reader's error keeps its class (EClassNotFound included) and gains the file's name.
+    e.SetMessage(SysUtils::Format(RuleFileErrorFormat, {e.Message(), fileName}));
+    throw;
+  }
 }
 
 void SaveRulesToFile(const String& fileName, TObjectList* list) {

@@ -157,9 +157,12 @@ void WriteRules(TStream* stream, TObjectList* list);
 // and no child components; its properties may come in any order and absent ones keep a new
 // rule's values. Anything else raises the reader's EReadError (an unknown property, a value of
 // the wrong kind, truncated data), and an unknown class EClassNotFound "Class %s not found".
+// A negative count, and bytes after the last rule, raise EReadError "Invalid stream format".
 void ReadRules(TStream* stream, TObjectList* list);
 // The same on a file: opened for reading (EFOpenError when it cannot be), or created, replacing
-// an existing one (EFCreateError).
+// an existing one (EFCreateError). A reading error names the file: its message becomes
+// RuleFileErrorFormat of the reader's message and the file name.
+inline constexpr const char* RuleFileErrorFormat = "%s in file %s";
 void LoadRulesFromFile(const String& fileName, TObjectList* list);
 void SaveRulesToFile(const String& fileName, TObjectList* list);
 

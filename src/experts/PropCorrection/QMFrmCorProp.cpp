@@ -18,6 +18,7 @@
 #include "vcl/StdCtrls.h"
 #include "win/Windows.h"
 
+#include <algorithm>
 #include <memory>
 
 QM_DEFINE_CLASS(TCorrectItem, QM_PUBLISHED(TCorrectItem, FileName, GetFileName, SetFileName),
@@ -255,7 +256,21 @@ void TFormCorProp::CorrectProp(const String& fileName, TComponent* component) {
     if (!Qmrttilib::InheritsFromClassName(component, rule->GetCompName())) continue;
     TObject* object = component;
     String propName = rule->GetPropName();
-    if (!Qmrttilib::ParseProp(object, propName)) continue;
+    try {
+      if (!Qmrttilib::ParseProp(object, propName)) continue;
+    } catch (const EPropertyError& e) {
+      // The walk stopped at the part of the path it could not follow: a property that does not
+      // exist stops the check as ever; one that exists but holds no object makes the rule
+      // impossible, which must not keep the other rules and components from being checked.
+      const String head = propName.substr(0, propName.find('.'));
+      if (!object || !TypInfo::GetPropInfo(object, head)) throw;
+      if (std::find(FReportedRules.begin(), FReportedRules.end(), rule) == FReportedRules.end()) {
+        FReportedRules.push_back(rule);
+        TOTA::AddTitleMessage(SysUtils::Format(
+            QMFrmCorProp::SImpossiblePath, {rule->GetCompName(), rule->GetPropName(), e.Message()}));
+      }
+      continue;
+    }
     const Variant value = TypInfo::GetPropValue(object, propName, true);
     if (!ValidateProp(rule, value)) continue;
     if (rule->GetAction() == paCorrect)
@@ -332,6 +347,7 @@ void TFormCorProp::FormActivate(TObject*) {
 void TFormCorProp::ActionCorrectExecute(TObject*) {
   Check(FPropDefList != nullptr, QMFrmCorProp::RuleListAssertLine);
   ClearItems();
+  FReportedRules.clear();
   // The IDE's state may have changed since the window was last activated (it is modeless).
   UpdateScopes();
   const TCorrectRange range = GetCorrectRange();

@@ -19,6 +19,8 @@
 #include "rtl/TypInfo.h"
 #include "vcl/Forms.h"
 
+#include <vector>
+
 class TAction;
 class TActionList;
 class TButton;
@@ -118,7 +120,10 @@ class TFormCorProp : public TForm {
   // its correction value at once, and a result is appended. The next rule starts from the
   // component again and sees the values earlier rules wrote. A property the component (or an
   // object on the path) does not publish raises the class library's property error, and so does
-  // a correction value that does not convert: the check stops there.
+  // a correction value that does not convert: the check stops there. A path that runs on through
+  // a property holding no object (Caption.Length) can never be checked: such a rule is skipped
+  // for the component and reported once per check in the message view (SImpossiblePath, with
+  // its class and path), and the check goes on.
   void CorrectProp(const String& fileName, TComponent* component);
   // Whether the rule matches the property value (the value on the left). The comparison's type
   // follows the rule value: an integer text (IsInt) compares integers, else a floating-point
@@ -189,6 +194,8 @@ class TFormCorProp : public TForm {
   TObjectList* FPropDefList = nullptr;
   TObjectList* FCorrectItemList = nullptr;
   bool FOwnsItemList = true;
+  // The rules with an impossible path reported since "Correct" last started a check.
+  std::vector<const TPropDef*> FReportedRules;
 };
 
 namespace QMFrmCorProp {
@@ -199,6 +206,9 @@ inline constexpr int ProjectAssertLine = 229;
 inline constexpr int ModuleInfoAssertLine = 232;
 
 inline constexpr const char* SCorrected = "Corrected";
+// In the message view: the rule's class, its property path and the class library's message.
+inline constexpr const char* SImpossiblePath =
+    "Correct Property: the rule for %s with the property path %s cannot be checked: %s";
 inline constexpr const char* SWarning = "Warning";
 inline constexpr int CorrectedImage = 0;
 inline constexpr int WarningImage = 1;

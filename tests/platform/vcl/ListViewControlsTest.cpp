@@ -141,6 +141,36 @@ TEST_F(ListViewFixture, SortedByCaptionAsCaptionsChange) {
   EXPECT_EQ(Captions(), (std::vector<String>{"B", "b", "A", "a", "0"}));
 }
 
+TEST_F(ListViewFixture, InsideAnUpdateCaptionsDoNotSortAndTheLastEndUpdateSortsOnce) {
+  view->SetSortType(stText);
+  Fill({"m"});
+  view->BeginUpdate();
+  view->GetItems()->BeginUpdate();  // nested: only the outermost end sorts
+  Fill({"b", "A", "z", "a", "b"});
+  Item(0)->SetCaption("c");
+  EXPECT_EQ(Captions(), (std::vector<String>{"c", "b", "A", "z", "a", "b"}));
+  view->GetItems()->EndUpdate();
+  EXPECT_EQ(Captions(), (std::vector<String>{"c", "b", "A", "z", "a", "b"}));
+  view->EndUpdate();
+  // The order sorting after each change would have given.
+  EXPECT_EQ(Captions(), (std::vector<String>{"a", "A", "b", "b", "c", "z"}));
+  const TListItem* first = Item(2);
+  // An update without a change that sorts, and an unsorted list, keep their order.
+  Item(2)->GetSubItems()->Add("x");
+  view->BeginUpdate();
+  Item(2)->SetImageIndex(1);
+  view->EndUpdate();
+  EXPECT_EQ(Item(2), first);
+  view->SetSortType(stNone);
+  view->BeginUpdate();
+  Fill({"0"});
+  view->EndUpdate();
+  EXPECT_EQ(Captions().back(), "0");
+  // Clearing without a deletion handler empties the list in one pass.
+  view->GetItems()->Clear();
+  EXPECT_EQ(view->GetItems()->GetCount(), 0);
+}
+
 TEST_F(ListViewFixture, DeletionRunsForEveryRowThatGoes) {
   Fill({"a", "b", "c"});
   std::vector<String> deleted;

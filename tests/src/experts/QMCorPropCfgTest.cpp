@@ -169,6 +169,41 @@ TEST_F(QMCorPropCfgTest, TheDropDownsOfferTheirListsAndTheEmptyLineBlanksTheCell
   EXPECT_TRUE(Enabled(Dialog->ActionConfirm));
 }
 
+TEST_F(QMCorPropCfgTest, ATypedCellShowsWhatTheRuleStores) {
+  // A drop-down cell takes a typed line in the list's own spelling (it once showed "warn" and
+  // stored AutoCorrect); a text matching no line leaves the cell as it was; a text cell keeps
+  // what was typed.
+  const struct {
+    int Col;
+    const char* Typed;
+    const char* Shown;
+    const char* Stored;
+  } cases[] = {
+      {5, "warn", "Warn", "on TButton Caption = 'Go' Warn 'Run'"},
+      {5, "WARN", "Warn", "on TButton Caption = 'Go' Warn 'Run'"},
+      {5, "autocorrect", "AutoCorrect", "on TButton Caption = 'Go' AutoCorrect 'Run'"},
+      {5, "Warning", "AutoCorrect", "on TButton Caption = 'Go' AutoCorrect 'Run'"},
+      {3, "<>", "<>", "on TButton Caption <> 'Go' AutoCorrect 'Run'"},
+      {3, "=>", "=", "on TButton Caption = 'Go' AutoCorrect 'Run'"},
+      {1, "tbutton", "tbutton", "on tbutton Caption = 'Go' AutoCorrect 'Run'"},
+      {2, "caption", "caption", "on TButton caption = 'Go' AutoCorrect 'Run'"},
+      {4, "warn", "warn", "on TButton Caption = 'warn' AutoCorrect 'Run'"},
+      {6, "WARN", "WARN", "on TButton Caption = 'Go' AutoCorrect 'WARN'"},
+  };
+  for (const auto& c : cases) {
+    Rules.Clear();
+    Rules.Add(NewRule(true, "TButton", "Caption", coEqual, "Go", paCorrect, "Run"));
+    Dialog->UpdateView();
+    Grid->SetRow(1);
+    Grid->SetCol(c.Col);
+    Type(c.Typed);
+    Grid->SetCol(0);  // leaving the cell ends the edit, as Enter does
+    EXPECT_EQ(Grid->GetCells(c.Col, 1), c.Shown) << c.Col << " " << c.Typed;
+    Dialog->ActionConfirm->Execute();
+    EXPECT_EQ(Describe(Rules), std::vector<String>{c.Stored}) << c.Col << " " << c.Typed;
+  }
+}
+
 TEST_F(QMCorPropCfgTest, AnEmptyListShowsOneEmptyRowAndTheKeysMakeAndDeleteRows) {
   Dialog->UpdateView();
   EXPECT_EQ(GridRows(), std::vector<String>{"[ ]  |  |  |  |  | "});
@@ -219,19 +254,38 @@ TEST_F(QMCorPropCfgTest, LoadReplacesTheRulesAtOnceAndABadFileKeepsThem) {
   Rules.Add(NewRule(true, "TKeep", "Me", coEqual, "1", paWarn, "2"));
   Dialog->UpdateView();
 
+  // Truncated, and counts that disagree with the rules: the error names the file, and the
+  // rules and the grid stay as they were.
+  TMemoryStream whole;
+  QMCorProp::WriteRules(&whole, &saved);
+  const String rule(reinterpret_cast<const char*>(whole.GetMemory()) + 2,
+                    static_cast<std::size_t>(whole.GetSize()) - 2);
+  files.File("zero.rul", String("\x02\x00", 2) + rule);
+  files.File("negative.rul", String("\x02\xff", 2));
   TFileAnswers answers;
-  answers.Names = {files / "bad.rul"};
-  EXPECT_THROW(Dialog->ActionLoad->Execute(), EReadError);
-  EXPECT_EQ(Describe(Rules), std::vector<String>{"on TKeep Me = '1' Warn '2'"});
-  EXPECT_EQ(GridRows(), std::vector<String>{"[x] TKeep | Me | = | 1 | Warn | 2"});
+  for (const char* name : {"bad.rul", "zero.rul", "negative.rul"}) {
+    answers.Names = {files / name};
+    try {
+      Dialog->ActionLoad->Execute();
+      ADD_FAILURE() << name << " loaded";
+    } catch (const EReadError& e) {
+      EXPECT_NE(e.Message().find(" in file " + (files / name)), String::npos) << e.Message();
+    }
+    EXPECT_EQ(Describe(Rules), std::vector<String>{"on TKeep Me = '1' Warn '2'"}) << name;
+    EXPECT_EQ(GridRows(), std::vector<String>{"[x] TKeep | Me | = | 1 | Warn | 2"}) << name;
+  }
 
   answers.Names = {files / "good.rul"};
   Dialog->ActionLoad->Execute();
   EXPECT_EQ(Describe(Rules), std::vector<String>{"on TEdit Text = 'a' AutoCorrect 'b'"});
   EXPECT_EQ(GridRows(), std::vector<String>{"[x] TEdit | Text | = | a | AutoCorrect | b"});
-  // A cancelled dialog changes nothing.
+  // A cancelled file dialog changes nothing, and neither does Cancel on the rule dialog: the
+  // loaded rules stay.
   Dialog->ActionLoad->Execute();
   EXPECT_EQ(Rules.GetCount(), 1);
+  Dialog->btnCancel->Click();
+  EXPECT_EQ(Dialog->GetModalResult(), mrCancel);
+  EXPECT_EQ(Describe(Rules), std::vector<String>{"on TEdit Text = 'a' AutoCorrect 'b'"});
 }
 
 TEST_F(QMCorPropCfgTest, SaveRebuildsTheRulesAndWritesThem) {

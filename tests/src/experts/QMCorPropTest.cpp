@@ -158,6 +158,53 @@ TEST(QMCorPropFile, AFileOutOfLayoutRaisesAndAddsNoRule) {
   }
 }
 
+TEST(QMCorPropFile, ACountThatDisagreesWithTheRulesRefusesTheFileByName) {
+  // Such files once read as "no rules", which then reached the registry as a count of 0.
+  const String rule = "TPF0" + Short("TPropDef") + String(1, '\0') + Short("Active") + "\x09" +
+                      String(2, '\0');
+  const struct {
+    const char* What;
+    String Bytes;
+  } cases[] = {
+      {"negative count, one byte", String("\x02\xff", 2)},
+      {"negative count, two bytes", String("\x03\x00\x80", 3)},
+      {"negative count, four bytes", String("\x04\xfe\xff\xff\xff", 5)},
+      {"negative count before a rule", String("\x02\xff", 2) + rule},
+      {"count 0 before a whole rule", String("\x02\x00", 2) + rule},
+      {"one byte after the last rule", "\x02\x01" + rule + String(1, '\0')},
+      {"two rules where one is counted", "\x02\x01" + rule + rule},
+  };
+  TTempFolder folder;
+  for (const auto& c : cases) {
+    TObjectList list(true);
+    list.Add(NewRule(true, "TKeep", "Me", coEqual, "1", paWarn, ""));
+    try {
+      ReadFrom(c.Bytes, list);
+      ADD_FAILURE() << c.What << ": read";
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Message(), "Invalid stream format") << c.What;
+    }
+    const String path = folder.File("damaged.rul", c.Bytes);
+    try {
+      QMCorProp::LoadRulesFromFile(path, &list);
+      ADD_FAILURE() << c.What << ": loaded";
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Message(), "Invalid stream format in file " + path) << c.What;
+    }
+    EXPECT_EQ(Describe(list), std::vector<String>{"on TKeep Me = '1' Warn ''"}) << c.What;
+  }
+  // The reader's other errors name the file too, and keep their class.
+  const String path = folder.File("class.rul", "\x02\x01TPF0" + Short("TButton") +
+                                                   String(1, '\0') + String(2, '\0'));
+  TObjectList list(true);
+  try {
+    QMCorProp::LoadRulesFromFile(path, &list);
+    ADD_FAILURE() << "loaded";
+  } catch (const EClassNotFound& e) {
+    EXPECT_EQ(e.Message(), "Class TButton not found in file " + path);
+  }
+}
+
 TEST(QMCorPropFile, FilesAreReplacedAndMissingFilesRaise) {
   TTempFolder folder;
   const String path = folder.File("rules.rul", "old contents that are longer than the new");

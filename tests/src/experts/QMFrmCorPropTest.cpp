@@ -288,6 +288,37 @@ TEST_F(QMFrmCorPropTest, AnUnknownPropertyStopsTheCheckAfterShowingWhatWasDone) 
   EXPECT_THROW(Correct(crCurrent), Exception);
 }
 
+TEST_F(QMFrmCorPropTest, ARuleWhosePathRunsThroughAValueNamesItselfAndTheCheckGoesOn) {
+  THostModule* module = OpenForm("Unit1");
+  // Through a text, an enumeration and an integer: none holds an object. The first applies to
+  // every component of the form and is reported once for the check.
+  Add(NewRule(true, "TControl", "Caption.Length", coEqual, "3", paWarn));
+  Add(NewRule(true, "TButton", "Caption", coEqual, "Go", paWarn));
+  Add(NewRule(true, "TButton", "visible.Value", coEqual, "1", paCorrect, "2"));
+  Add(NewRule(true, "TButton", "Font.Color", coEqual, "255", paCorrect, "0"));
+  Add(NewRule(true, "TComponent", "Tag.Bits", coEqual, "0", paWarn));
+  Add(NewRule(true, "TLabel", "Caption", coEqual, "abc", paWarn));
+  Window->FormActivate(Window);
+  Correct(crCurrent);
+  EXPECT_EQ(Rows(), (std::vector<String>{
+                        "Warning/1 | Unit1.dfm | Button1 | Go | ",
+                        "Corrected/0 | Unit1.dfm | Button1 | 255 | 0",
+                        "Warning/1 | Unit1.dfm | Label1 | abc | ",
+                    }));
+  EXPECT_EQ(dynamic_cast<TControl*>(Component(module, "Button1"))->GetFont()->GetColor(), 0);
+  const String head = "Correct Property: the rule for ";
+  const String tail = " cannot be checked: Invalid property value";
+  const std::vector<String> reported{
+      head + "TControl with the property path Caption.Length" + tail,
+      head + "TComponent with the property path Tag.Bits" + tail,
+      head + "TButton with the property path visible.Value" + tail,
+  };
+  EXPECT_EQ(Services().GetMessageServices().GetLines(), reported);
+  // The next check reports them again.
+  Correct(crCurrent);
+  EXPECT_EQ(Services().GetMessageServices().GetLines().size(), 2 * reported.size());
+}
+
 TEST_F(QMFrmCorPropTest, ResultsGoWithTheirRulesAndComponents) {
   THostModule* module = OpenForm("Unit1");
   TPropDef* caption = NewRule(true, "TButton", "Caption", coNotEqual, "", paWarn);

@@ -7,6 +7,8 @@
 #include "experts/Prefix/QConfigPrefix.h"
 #include "experts/Prefix/QFormPrefix.h"
 #include "experts/Prefix/QFormSuggest.h"
+#include "experts/Prefix/QMFrmInput.h"
+#include "vcl/ActnList.h"
 #include "rtl/Classes.h"
 #include "rtl/IniFiles.h"
 #include "rtl/SysUtils.h"
@@ -115,11 +117,94 @@ TEST_F(QMPrefixBatchTest, CurrentFormCannotBeChosenWithoutAFormAndAllFormsNeedsA
     dialog.rbCurrent->SetChecked(true);
     EXPECT_EQ(dialog.GetRange(), prCurrent);
   }
-  try {
-    Expert()->PrefixAllForms();
-    FAIL() << "no assertion";
-  } catch (EAssertionFailed& e) {
-    EXPECT_NE(e.Message().find("QMPrefix"), String::npos) << e.Message();
+  // "All Forms In Project" without a project says so and renames nothing, also with a form
+  // open that has components to rename.
+  THostFormEditor* form = OpenForm("Unit1", {"Button1:TButton"});
+  On<TFormPrefix>([](TFormPrefix* dialog) { dialog->btnOK->Click(); });
+  Expert()->OnExecute(nullptr);
+  EXPECT_EQ(Messages, std::vector<String>{"Error: There is no current project"});
+  EXPECT_EQ(Names(form), std::vector<String>{"Button1"});
+  EXPECT_EQ(Shown, std::vector<String>{"TFormPrefix"});
+  EXPECT_TRUE(FileDialogs.empty());
+}
+
+TEST_F(QMPrefixBatchTest, ANameTheDesignerRefusesIsReportedAndTheRunGoesOn) {
+  THostFormEditor* form =
+      OpenForm("Unit1", {"Button1:TButton", "Button2:TButton", "Button3:TButton"});
+  const String file = form->GetFileName();
+  const String list = Folder / "names.txt";
+  On<TFormPrefix>([](TFormPrefix* dialog) {
+    dialog->rbCurrent->SetChecked(true);
+    dialog->btnOK->Click();
+  });
+  Suggest("btnA");
+  // A name that gets past the dialog's own checks but not past the designer's.
+  On<TFormSuggest>([](TFormSuggest* dialog) {
+    dialog->SetNewName("1btn");
+    dialog->SetModalResult(mrOk);
+  });
+  Suggest("btnC");
+  Choose(list);
+  Expert()->OnExecute(nullptr);
+  EXPECT_EQ(Names(form), (std::vector<String>{"btnA", "Button2", "btnC"}));
+  EXPECT_EQ(Services().GetMessageServices().GetLines(),
+            std::vector<String>{"Prefix Expert: Button2 in " + file +
+                                " keeps its name: '1btn' is not a valid component name"});
+  // Every rename made is offered for the list, and only those.
+  EXPECT_EQ(Changes(), (std::vector<String>{file, "Button1", "btnA", file, "Button3", "btnC"}));
+  TMemIniFile ini(list);
+  TStringList values;
+  ini.ReadSectionValues(file, &values);
+  EXPECT_EQ(values.GetText(), "Button1=btnA\r\nButton3=btnC\r\n");
+}
+
+TEST_F(QMPrefixBatchTest, NamesAndPrefixesAreTakenExactlyWhenTheyAreIdentifiers) {
+  THostFormEditor* form = OpenForm("Unit1", {"btnOk:TButton"});
+  // The suggestion dialog: OK closes it, or shows the message and keeps it open.
+  const struct {
+    const char* Name;
+    const char* Message;  // "" when the dialog closes with OK
+  } names[] = {
+      {"1edt", "'1edt' is not a valid component name"},
+      {"9", "'9' is not a valid component name"},
+      {"0_", "'0_' is not a valid component name"},
+      {"_", ""},
+      {"_9", ""},
+      {"a1", ""},
+      {"edt_9Z", ""},
+      {"", ""},  // an empty name confirms: the callers count it as cancelled
+      {"BTNOK", "Current form already has component named BTNOK, please input the name again"},
+  };
+  for (const auto& c : names) {
+    Messages.clear();
+    const bool refused = *c.Message != '\0';
+    On<TFormSuggest>([&](TFormSuggest* dialog) {
+      dialog->edtName->SetText(c.Name);
+      dialog->btnOk->Click();
+      EXPECT_EQ(dialog->GetModalResult(), refused ? mrNone : mrOk) << c.Name;
+      if (!refused) return;
+      EXPECT_EQ(dialog->GetActiveControl(), dialog->edtName) << c.Name;
+      dialog->btnCancel->Click();
+    });
+    TFormSuggest dialog(nullptr);
+    dialog.SetFormEditor(IntfPtr<IOTAFormEditor>(form));
+    EXPECT_EQ(dialog.ShowModal(), refused ? mrCancel : mrOk) << c.Name;
+    EXPECT_EQ(Messages, refused ? std::vector<String>{String("C++Builder: ") + c.Message}
+                                : std::vector<String>{})
+        << c.Name;
+    if (!refused) EXPECT_EQ(dialog.GetNewName(), c.Name);
+  }
+  // The prefix input dialog: OK is enabled exactly for a text that can begin a name.
+  const struct {
+    const char* Prefix;
+    bool Valid;
+  } prefixes[] = {{"x", true},   {"_", true},  {"x9", true}, {"_9", true}, {"Ab_c", true},
+                  {"9x", false}, {"9", false}, {"", false},  {"x-", false}};
+  for (const auto& c : prefixes) {
+    TFormInput dialog(nullptr);
+    dialog.reePrefix->SetText(c.Prefix);
+    dialog.ActionConfirm->Update();
+    EXPECT_EQ(dialog.ActionConfirm->GetEnabled(), c.Valid) << c.Prefix;
   }
 }
 
