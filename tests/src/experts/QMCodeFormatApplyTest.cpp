@@ -128,7 +128,7 @@ TEST_F(QMCodeFormatApply, TemplateCommandsAreEnabledOnASourceFileOnly) {
   Open("Form1.dfm", "object Form1: TForm1\r\nend\r\n");
   EXPECT_FALSE(enabled());
   Open("FORM2.DFM", "object Form2: TForm2\r\nend\r\n");
-  EXPECT_TRUE(enabled());
+  EXPECT_FALSE(enabled());
 }
 
 }  // namespace

@@ -299,6 +299,20 @@ TEST_F(QMOTALibCurrent, TheHeaderOfAUnitWithoutFormIsFoundInBothIDEs) {
   EXPECT_EQ(GetCurrentFile(), Path("Unit1.h"));
 }
 
+// A unit with its form and no header: its two module files are the unit and the form, at
+// indexes 0 and 1 in both IDEs, and the form is found there in both builds.
+TEST_F(QMOTALibCurrent, TheFormOfAUnitWithoutHeaderIsFoundInBothIDEs) {
+  THostModule* module = Open({{"Unit1.cpp", ""}, {"Unit1.dfm", FormText}});
+  IntfPtr<IOTAModule> m(module);
+  ASSERT_EQ(module->GetModuleFileCount(), 2);
+  EXPECT_EQ(GetFileEditorForModule(m, 1).get(),
+            static_cast<IOTAEditor*>(module->GetFormEditor()));
+  EXPECT_EQ(GetFormEditorFromModule(m).get(),
+            static_cast<IOTAFormEditor*>(module->GetFormEditor()));
+  EXPECT_EQ(GetCurrentFormEditor().get(), static_cast<IOTAFormEditor*>(module->GetFormEditor()));
+  EXPECT_TRUE(IsFileOpenInIde(Path("Unit1.dfm")));
+}
+
 TEST_F(QMOTALibCurrent, ProjectsOfOpenFiles) {
   Open({{"Unit1.cpp", ""}, {"Unit1.h", ""}});
   EXPECT_EQ(GetCurrentProject(), nullptr);
