@@ -138,26 +138,35 @@ bool IsForm(const String& fileName) {
 }
 
 // ---- Current editor objects ---------------------------------------------------------------------
-IntfPtr<IOTASourceEditor> GetFrontSourceEditor(const IntfPtr<IOTAModule>& module) {
+namespace {
+// The editor services' top view and the name of the file it shows; nil and "" without a top
+// view, and when the IDE offers no editor services (nothing is in front then either).
+IntfPtr<IOTAEditView> TopViewShowing(String& fileName) {
+  fileName.clear();
   IntfPtr<IOTAEditorServices> services;
-  if (!module || !Supports(BorlandIDEServices, services)) return nullptr;
+  if (!Supports(BorlandIDEServices, services)) return nullptr;
   IntfPtr<IOTAEditView> top = services->GetTopView();
   IntfPtr<IOTAEditBuffer> shown = top ? top->GetBuffer() : nullptr;
-  if (!shown || shown->GetFileName().empty()) return nullptr;
-  // The module's own editor of that file: a view of another module's file (a file of the same
-  // name elsewhere cannot be, names are compared whole) never makes it current.
-  return GetSourceEditorFromModule(module, shown->GetFileName());
+  if (!shown) return nullptr;
+  fileName = shown->GetFileName();
+  return top;
+}
+}  // namespace
+
+// The module's own editor of the file in front: a top view showing another module's file never
+// makes one of this module's editors current.
+IntfPtr<IOTASourceEditor> GetFrontSourceEditor(const IntfPtr<IOTAModule>& module) {
+  if (!module) return nullptr;
+  String shown;
+  if (!TopViewShowing(shown) || shown.empty()) return nullptr;
+  return GetSourceEditorFromModule(module, shown);
 }
 
 IntfPtr<IOTAEditView> GetFrontView(const IntfPtr<IOTASourceEditor>& sourceEditor) {
   if (!sourceEditor || sourceEditor->GetEditViewCount() == 0) return nullptr;
-  IntfPtr<IOTAEditorServices> services;
-  if (Supports(BorlandIDEServices, services)) {
-    IntfPtr<IOTAEditView> top = services->GetTopView();
-    IntfPtr<IOTAEditBuffer> shown = top ? top->GetBuffer() : nullptr;
-    if (shown && Qmstrlib::SameString(shown->GetFileName(), sourceEditor->GetFileName()))
-      return top;
-  }
+  String shown;
+  IntfPtr<IOTAEditView> top = TopViewShowing(shown);
+  if (top && Qmstrlib::SameString(shown, sourceEditor->GetFileName())) return top;
   return sourceEditor->GetEditView(0);
 }
 
