@@ -4,9 +4,9 @@
 //   notifiers, and the IDE's base registry key.
 // - Services and current objects: the current file, module, source editor, form editor, top edit
 //   view, project and project group; modules by file name and their file editors.
-// - Editor text: reading through the IDE's readers, changing through one new undoable writer per
-//   edit or through the top view's edit position, selections, caret moves, and conversions
-//   between the three kinds of editor position.
+// - Editor text: reading through the IDE's readers, changing through a new undoable writer (one
+//   per routine; a command's whole change through one, ApplyTextEdits), selections, caret moves,
+//   and conversions between the three kinds of editor position.
 // - IDE objects found by component name, project and environment options, the installed
 //   component classes.
 //

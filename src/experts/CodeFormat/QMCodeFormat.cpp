@@ -342,7 +342,7 @@ void TQMCodeFormatExpert::OnFormat(TObject* sender) {
 
   // Head: each line at index c of the first line, which so moves down a line and is indented
   // to c again.
-  const int blockStart = lines[0].PosOf(c);
+  const int blockStart = line(0).PosOf(c);
   for (const String& head : LinesOf(FTemplateHead))
     insert(blockStart, head + "\r\n" + Qmstrlib::BlankStr(c));
 
@@ -358,7 +358,7 @@ void TQMCodeFormatExpert::OnFormat(TObject* sender) {
         break;
       }
       insert(blockStart, FTextBefore);
-      insert(lines[0].End(), FTextAfter);
+      insert(line(0).End(), FTextAfter);
       for (int k = 1; k < n - 1; ++k) {
         insert(line(k).Start, FTextBefore);
         insert(line(k).End(), FTextAfter);

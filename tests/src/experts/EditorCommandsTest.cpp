@@ -123,16 +123,7 @@ class EditorCommands : public ExpertEditorFixture {
       Select(c.Type, {static_cast<std::int16_t>(c.Index1), c.Line1},
              {static_cast<std::int16_t>(c.Index2), c.Line2});
   }
-  void Apply(const String& text) {
-    Format->GetTemplates()->Clear();
-    auto* item = new TFormatTemplate;
-    item->SetTemplateName("t");
-    item->SetTemplate(text);
-    Format->GetTemplates()->Add(item);
-    TAction command(nullptr);
-    command.SetTag(0);
-    Format->OnFormat(&command);
-  }
+  void Apply(const String& text) { ApplyTemplate(Format, text); }
   // Every open file holds its own text, but the one in front, which holds `front`.
   void ExpectTexts(const String& front) {
     for (const auto& [editor, text] : Opened) {

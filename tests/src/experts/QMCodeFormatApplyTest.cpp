@@ -19,16 +19,7 @@ class QMCodeFormatApply : public ExpertEditorFixture {
     QMExpert::RegisterQMExpert(IntfPtr<IInterface>(static_cast<IQMEWizard*>(Expert)));
   }
   // Applies a template of that text, as its command does.
-  void Apply(const String& text) {
-    Expert->GetTemplates()->Clear();
-    auto* item = new TFormatTemplate;
-    item->SetTemplateName("t");
-    item->SetTemplate(text);
-    Expert->GetTemplates()->Add(item);
-    TAction command(nullptr);
-    command.SetTag(0);
-    Expert->OnFormat(&command);
-  }
+  void Apply(const String& text) { ApplyTemplate(Expert, text); }
   TQMCodeFormatExpert* Expert = nullptr;
 };
 
