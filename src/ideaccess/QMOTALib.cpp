@@ -701,7 +701,7 @@ void ReplaceColumns(const IntfPtr<IOTASourceEditor>& sourceEditor,
                     const TOTACharPos& ba, const String& text) {
   std::vector<TTextEdit> edits;
   for (const TBufferLine& line : ReadBufferLines(sourceEditor, view, bs.Line, ba.Line)) {
-    const int number = static_cast<int>(edits.size()) + bs.Line;
+    const int number = static_cast<int>(edits.size()) + std::max(1, bs.Line);
     TOTAEditPos from{bs.CharIndex, number};
     TOTAEditPos to{ba.CharIndex, number};
     TOTACharPos a, b;
@@ -723,8 +723,8 @@ void ReplaceSelection(const IntfPtr<IOTASourceEditor>& sourceEditor, int viewNum
   IntfPtr<IOTAEditView> view = sourceEditor->GetEditView(viewNum);
   Check(view != nullptr, SNoEditViewAvailable, AssertLine::ReplaceView);
   Check(view->GetBlock() != nullptr, SNoBlock, AssertLine::ReplaceBlock);
-  TOTACharPos bs = sourceEditor->GetBlockStart();
-  TOTACharPos ba = sourceEditor->GetBlockAfter();
+  const TOTACharPos bs = sourceEditor->GetBlockStart();
+  const TOTACharPos ba = sourceEditor->GetBlockAfter();
   switch (sourceEditor->GetBlockType()) {
     case btInclusive:
       ReplaceLinear(sourceEditor, view, bs, ba, true, text);
