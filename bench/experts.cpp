@@ -1,10 +1,10 @@
 // The tool experts' editor commands in the IDE model: swap equation over a selection of N
 // lines, and a line template applied to N lines.
 //
-// Aim: the cost grows linearly with the number of lines: the time per line at 10^3 and at 10^4
-// lines lies within 2x (compare the items_per_second of the two sizes; Complexity fits oN).
-// Each command's edits are undone after the measured run, outside the timing, so every
-// iteration starts from the same text.
+// Aim: the cost grows linearly with the number of lines: the time per line at 10^4 lines lies
+// within 20% of that at 10^3 (compare the items_per_second of the two sizes; Complexity fits
+// oN). Each command is one edit through one writer; its undo step is taken back after the
+// measured run, outside the timing, so every iteration starts from the same text.
 #include "IDEEditors.h"
 #include "IDEModel.h"
 #include "IDEModules.h"

@@ -713,6 +713,8 @@ void TScriptRunner::CmdCaret(TCommand& c) {
   const int line = ScriptNumber(c.Arg(0), "line");
   const int col = ScriptNumber(c.Arg(1), "column");
   THostEditView& view = TopView(FIDE);
+  // Moving the caret in the IDE hides a visible block.
+  view.GetEditor()->SetBlockVisible(false);
   view.SetCursorPos({static_cast<std::int16_t>(std::clamp(col, 1, 32767)), line});
   view.MoveViewToCursor();
 }
@@ -731,13 +733,21 @@ void TScriptRunner::CmdSelect(TCommand& c) {
     type = found->Type;
   }
   THostEditView& view = TopView(FIDE);
-  THostBlock& block = view.GetEditor()->Block();
+  THostSourceEditor& editor = *view.GetEditor();
+  THostBlock& block = editor.Block();
+  // Only states the IDE itself can make: the lines within the buffer, and no visible block that
+  // selects nothing (the IDE shows none then).
+  const int lines = editor.GetBuffer().GetLineCount();
+  auto row = [lines](int value) { return std::clamp(value, 1, lines); };
   auto col = [](int value) { return static_cast<std::int16_t>(std::clamp(value, 1, 32767)); };
   block.Type = type;
-  block.Start = {col(c1), l1};
-  block.End = {col(c2), l2};
+  block.Start = {col(c1), row(l1)};
+  block.End = {col(c2), row(l2)};
   block.Visible = true;
-  view.SetCursorPos({col(c2), l2});
+  const bool empty = type == btColumn ? block.Start.Col == block.End.Col
+                                      : editor.GetBlockText().empty();
+  if (empty) block.Visible = false;
+  view.SetCursorPos({col(c2), row(l2)});
   view.MoveViewToCursor();
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/QMBuild.h"
 #include "core/QMUILib.h"
-#include "ideaccess/EditorStrings.h"
 #include "ideaccess/Qmiolib.h"
 #include "ideaccess/Qmstrlib.h"
 #include "ideaccess/dvOTA.h"
@@ -139,9 +138,42 @@ bool IsForm(const String& fileName) {
 }
 
 // ---- Current editor objects ---------------------------------------------------------------------
+namespace {
+// The editor services' top view and the name of the file it shows; nil and "" without a top
+// view, and when the IDE offers no editor services (nothing is in front then either).
+IntfPtr<IOTAEditView> TopViewShowing(String& fileName) {
+  fileName.clear();
+  IntfPtr<IOTAEditorServices> services;
+  if (!Supports(BorlandIDEServices, services)) return nullptr;
+  IntfPtr<IOTAEditView> top = services->GetTopView();
+  IntfPtr<IOTAEditBuffer> shown = top ? top->GetBuffer() : nullptr;
+  if (!shown) return nullptr;
+  fileName = shown->GetFileName();
+  return top;
+}
+}  // namespace
+
+// The module's own editor of the file in front: a top view showing another module's file never
+// makes one of this module's editors current.
+IntfPtr<IOTASourceEditor> GetFrontSourceEditor(const IntfPtr<IOTAModule>& module) {
+  if (!module) return nullptr;
+  String shown;
+  if (!TopViewShowing(shown) || shown.empty()) return nullptr;
+  return GetSourceEditorFromModule(module, shown);
+}
+
+IntfPtr<IOTAEditView> GetFrontView(const IntfPtr<IOTASourceEditor>& sourceEditor) {
+  if (!sourceEditor || sourceEditor->GetEditViewCount() == 0) return nullptr;
+  String shown;
+  IntfPtr<IOTAEditView> top = TopViewShowing(shown);
+  if (top && Qmstrlib::SameString(shown, sourceEditor->GetFileName())) return top;
+  return sourceEditor->GetEditView(0);
+}
+
 IntfPtr<IOTASourceEditor> GetCurrentSourceEditor() {
   IntfPtr<IOTAModule> module = GetCurrentModule();
   if (!module) return nullptr;
+  if (IntfPtr<IOTASourceEditor> front = GetFrontSourceEditor(module)) return front;
   IntfPtr<IOTASourceEditor> result;
   for (int i = 0; i < module->GetModuleFileCount(); ++i)
     if (Supports(GetFileEditorForModule(module, i), result)) return result;
@@ -217,9 +249,10 @@ IntfPtr<IOTAModule> GetModuleFromFile(const String& fileName) {
 IntfPtr<IOTAEditor> GetFileEditorForModule(const IntfPtr<IOTAModule>& module, int index) {
   Check(module != nullptr, SAssertionFailure, AssertLine::FileEditorModule);
   if constexpr (QMBuild::IsIDE5) {
-    // That IDE keeps the header of a unit without form at index 2 and nothing at index 1.
+    // That IDE keeps the header of a unit without form at index 2 and nothing at index 1; a
+    // unit with a form and no header has its form at index 1, which stays where it is.
     if (index == 1 && Qmiolib::IsCpp(module->GetFileName()) && module->GetModuleFileCount() == 2)
-      index = 2;
+      if (IntfPtr<IOTAEditor> atOne = module->GetModuleFileEditor(1); !atOne) index = 2;
   }
   return module->GetModuleFileEditor(index);
 }
@@ -436,6 +469,8 @@ String GetLineText(int line) {
   IntfPtr<IOTAEditView> view = GetTopMostEditView();
   if (!view) throw Exception(SNoEditViewFound);
   IntfPtr<IOTAEditPosition> position = view->GetPosition();
+  // Going to a line outside the buffer would leave the caret where it is and read its line.
+  if (line < 1 || line > position->GetLastRow()) return String();
   position->Save();
   position->GotoLine(line);
   const String text = TOTA::GetLineText(view);
@@ -444,7 +479,56 @@ String GetLineText(int line) {
   return text;
 }
 
+std::vector<TBufferLine> ReadBufferLines(const IntfPtr<IOTASourceEditor>& sourceEditor,
+                                         const IntfPtr<IOTAEditView>& view, int first, int last) {
+  std::vector<TBufferLine> lines;
+  const int lineCount = sourceEditor->GetLinesInBuffer();
+  first = std::max(first, 1);
+  last = std::min(last, lineCount);
+  if (first > last) return lines;
+  const int from = view->CharPosToPos(TOTACharPos{0, first});
+  // Up to the start of the line after `last` (that line's break included), or to the end.
+  const int to = last < lineCount ? view->CharPosToPos(TOTACharPos{0, last + 1}) : OTAEndOfBuffer;
+  IntfPtr<IOTAEditReader> reader = sourceEditor->CreateReader();
+  Check(reader != nullptr, SAssertionFailure, AssertLine::ReaderGiven);
+  String text;
+  char chunk[16384];
+  for (int pos = from; pos < to;) {
+    const int n = reader->GetText(pos, chunk, static_cast<int>(std::min<std::int64_t>(
+                                                   sizeof chunk, std::int64_t{to} - pos)));
+    if (n <= 0) break;
+    text.append(chunk, static_cast<std::size_t>(n));
+    pos += n;
+  }
+  lines.reserve(static_cast<std::size_t>(last - first + 1));
+  std::size_t p = 0;
+  while (static_cast<int>(lines.size()) < last - first + 1) {
+    const std::size_t end = std::min(text.find_first_of("\r\n", p), text.size());
+    lines.push_back({from + static_cast<int>(p), text.substr(p, end - p)});
+    if (end == text.size()) break;
+    p = end;
+    if (text[p] == '\r') ++p;
+    if (p < text.size() && text[p] == '\n') ++p;
+  }
+  return lines;
+}
+
 // ---- Changing text ------------------------------------------------------------------------------
+void ApplyTextEdits(std::vector<TTextEdit> edits, const IntfPtr<IOTASourceEditor>& sourceEditor) {
+  if (edits.empty()) return;
+  std::stable_sort(edits.begin(), edits.end(),
+                   [](const TTextEdit& a, const TTextEdit& b) { return a.Pos < b.Pos; });
+  for (std::size_t i = 1; i < edits.size(); ++i)
+    Check(edits[i - 1].Pos + std::max(0, edits[i - 1].Count) <= edits[i].Pos, SEditsOverlap,
+          AssertLine::EditsOverlap);
+  IntfPtr<IOTAEditWriter> writer = GetEditWriterForSourceEditor(sourceEditor);
+  for (const TTextEdit& edit : edits) {
+    writer->CopyTo(edit.Pos);
+    if (edit.Count > 0) writer->DeleteTo(edit.Pos + edit.Count);
+    if (!edit.Text.empty()) writer->Insert(edit.Text.c_str());
+  }
+}
+
 IntfPtr<IOTAEditWriter> GetEditWriterForSourceEditor(const IntfPtr<IOTASourceEditor>& sourceEditor) {
   IntfPtr<IOTASourceEditor> editor = sourceEditor ? sourceEditor : GetCurrentSourceEditor();
   IntfPtr<IOTAEditWriter> writer = editor ? editor->CreateUndoableWriter() : nullptr;
@@ -477,18 +561,18 @@ void InsertTextIntoEditor(const String& text) {
   view->Paint();
 }
 
-// The line's text is read from the editor control of the very view that is changed, so a second
-// edit window can never supply the line of another file.
+// The line is read from and written to the buffer of the very view that is changed, through one
+// writer: one undo step (the edit position's delete and insert would be two), and a second edit
+// window can never supply the line of another file. The caret is not moved at all.
 void ReplaceLineWithText(int line, const String& text) {
   IntfPtr<IOTAEditView> view = GetTopMostEditView();
   if (!view) throw Exception(SNoEditViewFound);
-  IntfPtr<IOTAEditPosition> position = view->GetPosition();
-  position->Save();
-  position->GotoLine(line);
-  const String old = TOTA::GetLineText(view);
-  if (!old.empty()) position->Delete(static_cast<int>(old.size()));
-  position->InsertText(text);
-  position->Restore();
+  IntfPtr<IOTAEditBuffer> buffer = view->GetBuffer();
+  if (!buffer) throw Exception(SNoEditViewFound);
+  IntfPtr<IOTASourceEditor> editor(buffer);
+  const std::vector<TBufferLine> lines = ReadBufferLines(editor, view, line, line);
+  if (lines.empty()) return;
+  ApplyTextEdits({{lines[0].Start, lines[0].Length(), text}}, editor);
   RefreshViews();
 }
 
@@ -562,6 +646,9 @@ void ReadTwo(const IntfPtr<IOTASourceEditor>& sourceEditor, int pos, char (&out)
   if (IntfPtr<IOTAEditReader> reader = sourceEditor->CreateReader()) reader->GetText(pos, out, 2);
 }
 
+// The stream blocks' rules: a non-inclusive end of character 1 reaches one further; an end at
+// character 0 of the line right below the start keeps the line break before it (whatever break
+// that is: CR LF, CR or LF); any other end at a character above 0 includes that character.
 void ReplaceLinear(const IntfPtr<IOTASourceEditor>& sourceEditor,
                    const IntfPtr<IOTAEditView>& view, TOTACharPos bs, TOTACharPos ba,
                    bool inclusive, const String& text) {
@@ -575,46 +662,56 @@ void ReplaceLinear(const IntfPtr<IOTASourceEditor>& sourceEditor,
   const int after = view->CharPosToPos(ba);
   Check(after >= 0, SAfterPosNegative, AssertLine::ReplaceAfterPos);
   int deleteEnd = after;
-  if (ba.CharIndex == 0 && ba.Line - bs.Line == 1)
-    deleteEnd = endWasOne ? after + 1 : after - 2;
-  else if (endWasOne || ba.CharIndex > 0)
+  if (ba.CharIndex == 0 && ba.Line - bs.Line == 1) {
+    if (endWasOne) {
+      deleteEnd = after + 1;
+    } else {
+      const std::vector<TBufferLine> above = ReadBufferLines(sourceEditor, view, bs.Line, bs.Line);
+      deleteEnd = above.empty() ? after : above[0].End();
+    }
+  } else if (endWasOne || ba.CharIndex > 0) {
     deleteEnd = after + 1;
-  // An end clamped to its line's end (a line block's character 1023, an inclusive end on the
-  // line break) plus one would fall between the CR and the LF of that line's break and leave a
-  // lone LF behind; the deletion stops before the break instead.
+  }
+  // An end clamped to its line's end (an inclusive end on the line break) plus one would fall
+  // between the CR and the LF of that line's break and leave a lone LF behind; the deletion
+  // stops before the break instead.
   char around[2];
   ReadTwo(sourceEditor, deleteEnd - 1, around);
   if (around[0] == '\r' && around[1] == '\n') --deleteEnd;
-  IntfPtr<IOTAEditWriter> writer = GetEditWriterForSourceEditor(sourceEditor);
-  writer->CopyTo(start);
-  if (start < deleteEnd) writer->DeleteTo(deleteEnd);
-  writer->Insert(text.c_str());
-  writer->CopyTo(OTAEndOfBuffer);
+  ApplyTextEdits({{start, std::max(0, deleteEnd - start), text}}, sourceEditor);
+}
+
+// A line block is its whole lines, from the first one's start to the last one's end (the break
+// after it stays), however long they are.
+void ReplaceLines(const IntfPtr<IOTASourceEditor>& sourceEditor, const IntfPtr<IOTAEditView>& view,
+                  const TOTACharPos& bs, const TOTACharPos& ba, const String& text) {
+  const int start = view->CharPosToPos(TOTACharPos{0, bs.Line});
+  Check(start >= 0, SStartPosNegative, AssertLine::ReplaceStartPos);
+  const int lastLine = std::min(ba.Line, sourceEditor->GetLinesInBuffer());
+  const std::vector<TBufferLine> last = ReadBufferLines(sourceEditor, view, lastLine, lastLine);
+  const int end = last.empty() ? start : last[0].End();
+  ApplyTextEdits({{start, std::max(0, end - start), text}}, sourceEditor);
 }
 
 // Under the column convention BlockStart.CharIndex is the first column of the block and
 // BlockAfter.CharIndex the column just after its last, so each line loses exactly the columns
-// between them.
+// between them; only those bytes change, in one edit.
 void ReplaceColumns(const IntfPtr<IOTASourceEditor>& sourceEditor,
                     const IntfPtr<IOTAEditView>& view, const TOTACharPos& bs,
-                    const TOTACharPos& ba, String text) {
-  TEditorStrings lines(sourceEditor);
-  for (int line = bs.Line; line <= ba.Line; ++line) {
-    TOTAEditPos from{bs.CharIndex, line};
-    TOTAEditPos to{ba.CharIndex, line};
+                    const TOTACharPos& ba, const String& text) {
+  std::vector<TTextEdit> edits;
+  for (const TBufferLine& line : ReadBufferLines(sourceEditor, view, bs.Line, ba.Line)) {
+    const int number = static_cast<int>(edits.size()) + std::max(1, bs.Line);
+    TOTAEditPos from{bs.CharIndex, number};
+    TOTAEditPos to{ba.CharIndex, number};
     TOTACharPos a, b;
     view->ConvertPos(true, from, a);
     view->ConvertPos(true, to, b);
-    String s = lines.Get(line - 1);
-    const std::size_t at =
-        std::min(static_cast<std::size_t>(std::max(0, int{a.CharIndex})), s.size());
-    const int count = b.CharIndex - a.CharIndex;
-    if (count > 0) s.erase(at, static_cast<std::size_t>(count));
-    s.insert(at, text);
-    lines.Put(line - 1, s);
-    text.clear();
+    const int pos = line.PosOf(a.CharIndex);
+    const int end = std::max(pos, line.PosOf(b.CharIndex));
+    edits.push_back({pos, end - pos, edits.empty() ? text : String()});
   }
-  lines.SaveToEditor(sourceEditor);
+  ApplyTextEdits(std::move(edits), sourceEditor);
 }
 }  // namespace
 
@@ -626,16 +723,14 @@ void ReplaceSelection(const IntfPtr<IOTASourceEditor>& sourceEditor, int viewNum
   IntfPtr<IOTAEditView> view = sourceEditor->GetEditView(viewNum);
   Check(view != nullptr, SNoEditViewAvailable, AssertLine::ReplaceView);
   Check(view->GetBlock() != nullptr, SNoBlock, AssertLine::ReplaceBlock);
-  TOTACharPos bs = sourceEditor->GetBlockStart();
-  TOTACharPos ba = sourceEditor->GetBlockAfter();
+  const TOTACharPos bs = sourceEditor->GetBlockStart();
+  const TOTACharPos ba = sourceEditor->GetBlockAfter();
   switch (sourceEditor->GetBlockType()) {
     case btInclusive:
       ReplaceLinear(sourceEditor, view, bs, ba, true, text);
       break;
     case btLine:
-      bs.CharIndex = 0;
-      ba.CharIndex = 1023;
-      ReplaceLinear(sourceEditor, view, bs, ba, true, text);
+      ReplaceLines(sourceEditor, view, bs, ba, text);
       break;
     case btColumn:
       ReplaceColumns(sourceEditor, view, bs, ba, text);

@@ -4,9 +4,9 @@
 //   notifiers, and the IDE's base registry key.
 // - Services and current objects: the current file, module, source editor, form editor, top edit
 //   view, project and project group; modules by file name and their file editors.
-// - Editor text: reading through the IDE's readers, changing through one new undoable writer per
-//   edit or through the top view's edit position, selections, caret moves, and conversions
-//   between the three kinds of editor position.
+// - Editor text: reading through the IDE's readers, changing through a new undoable writer (one
+//   per routine; a command's whole change through one, ApplyTextEdits), selections, caret moves,
+//   and conversions between the three kinds of editor position.
 // - IDE objects found by component name, project and environment options, the installed
 //   component classes.
 //
@@ -29,6 +29,7 @@
 #include "rtl/System.h"
 
 #include <cstdint>
+#include <vector>
 
 class TComponent;
 class TContainedAction;
@@ -91,6 +92,7 @@ inline constexpr const char* SAfterPosNegative = "AfterPos < 0";
 inline constexpr const char* SUnsupportedBlockType =
     "Unsupported block selection type for a replace operation";
 inline constexpr const char* SNoCurrentSourceEditor = "Can not get current source editor";
+inline constexpr const char* SEditsOverlap = "Edits overlap";
 
 // The lines each assertion of the unit is known by.
 namespace AssertLine {
@@ -110,6 +112,7 @@ inline constexpr int ReaderGiven = 640;
 inline constexpr int StreamGiven = 641;
 inline constexpr int SourceEditorText = 668;
 inline constexpr int EditWriter = 700;
+inline constexpr int EditsOverlap = 720;
 inline constexpr int InsertView = 736;
 inline constexpr int OptionsGiven = 905;
 inline constexpr int ReplaceEditor = 1012;
@@ -160,9 +163,18 @@ bool ProcessRunning();
 bool IsForm(const String& fileName);
 
 // ---- Current editor objects ---------------------------------------------------------------------
-// The first file editor of the current module that is a source editor; missing (nil) file
-// editors are skipped. Nil without a current module or source editor.
+// The editor in front: the source editor of the current module whose file the top edit view
+// shows (the unit, its header or any other file of the module). Without such a view (the form
+// designer in front, no view at all) the module's first source editor; missing (nil) file
+// editors are skipped. Nil without a current module or source editor. Every reading and every
+// change of one command goes to this one editor.
 IntfPtr<IOTASourceEditor> GetCurrentSourceEditor();
+// The source editor of `module` whose file the top edit view shows; nil when the top view shows
+// none of its files, when there is no top view or the IDE has no editor services.
+IntfPtr<IOTASourceEditor> GetFrontSourceEditor(const IntfPtr<IOTAModule>& module);
+// The view through which a command reads the source editor: the top view when it shows that
+// editor, else the editor's view 0; nil for a nil editor or one without views.
+IntfPtr<IOTAEditView> GetFrontView(const IntfPtr<IOTASourceEditor>& sourceEditor);
 // The first file editor of the current module that is a form editor; nil without a current
 // module, and nil at the first missing file editor, even if a later one is a form editor.
 IntfPtr<IOTAFormEditor> GetCurrentFormEditor();
@@ -187,8 +199,9 @@ IntfPtr<IOTAProject> GetProjectFromFile(const String& fileName);
 // The open module of the file, or nil.
 IntfPtr<IOTAModule> GetModuleFromFile(const String& fileName);
 // The module's file editor at that index (asserts a module is given). QuillmateC5 answers index
-// 1 of a ".cpp" module of exactly two module files with the file editor at index 2 (where that
-// IDE keeps the header of a unit without form); any other request passes unchanged.
+// 1 of a ".cpp" module of exactly two module files with the file editor at index 2 when index 1
+// is empty (where that IDE keeps the header of a unit without form); a unit with a form and no
+// header keeps its form at index 1. Any other request passes unchanged.
 IntfPtr<IOTAEditor> GetFileEditorForModule(const IntfPtr<IOTAModule>& module, int index);
 // The first file editor in index order that is a source editor and, for a name that is not
 // empty, whose file name equals it ignoring case; nil for a nil module or when none matches.
@@ -244,8 +257,29 @@ void GetSourceEditorText(const IntfPtr<IOTASourceEditor>& sourceEditor, TMemoryS
 // The list's text becomes the source editor's text.
 void GetSourceEditorText(const IntfPtr<IOTASourceEditor>& sourceEditor, TStrings* list);
 // The text of that line of the top view, as its edit window's editor control reports it with
-// the caret on that line; the caret comes back. SNoEditViewFound without a top view.
+// the caret on that line; the caret comes back. SNoEditViewFound without a top view; "" for a
+// line outside the buffer (nothing is read then).
 String GetLineText(int line);
+
+// One line of a buffer: its linear start and its text without the line break. Lengths are
+// plain integers, so a line longer than a character index can count is measured exactly.
+struct TBufferLine {
+  int Start = 0;
+  String Text;
+  int Length() const noexcept { return static_cast<int>(Text.size()); }
+  // The linear position of character `index` of the line, held to the line (0 .. its end).
+  int PosOf(int index) const noexcept {
+    return Start + (index < 0 ? 0 : index > Length() ? Length() : index);
+  }
+  int End() const noexcept { return Start + Length(); }
+};
+// Lines `first` to `last` (from 1; held to the buffer's lines, so none for a range outside it)
+// of the source editor, read through one reader from the start of `first` to the start of the
+// line after `last`. The view (any view of that editor) converts line numbers to positions. A
+// line ends at CR LF, CR or LF; the buffer's bytes come as they are, a byte 0 included. Costs
+// what the lines hold, not the buffer's length.
+std::vector<TBufferLine> ReadBufferLines(const IntfPtr<IOTASourceEditor>& sourceEditor,
+                                         const IntfPtr<IOTAEditView>& view, int first, int last);
 
 // ---- Changing text ------------------------------------------------------------------------------
 // A new undoable writer of the source editor (nil: the current one); asserts
@@ -259,11 +293,25 @@ void InsertTextIntoEditorAtPos(const String& text, int pos,
 // One edit: deletes `count` bytes from the linear position on.
 void DeleteTextFromPos(int pos, int count,
                        const IntfPtr<IOTASourceEditor>& sourceEditor = nullptr);
+// One change of a command: `Count` bytes from the linear position `Pos` on are replaced by
+// `Text`. Positions count in the buffer as it was before the command's first change.
+struct TTextEdit {
+  int Pos = 0;
+  int Count = 0;
+  String Text;
+};
+// A command's whole change in one edit: the edits, taken in the order of their positions (edits
+// at one position in the order given), go through one undoable writer of the source editor (nil:
+// the current one) moving forward through the buffer, so the IDE undoes them in one step. No
+// edit may reach into the next one (asserted, before anything changes). No edits: no writer.
+void ApplyTextEdits(std::vector<TTextEdit> edits,
+                    const IntfPtr<IOTASourceEditor>& sourceEditor = nullptr);
 // Inserts the text at the top view's caret (asserts a top view), scrolls the view to its caret
 // and repaints it; the caret itself does not move.
 void InsertTextIntoEditor(const String& text);
-// Replaces the text of that line of the top view (its line break stays) through the view's edit
-// position, then puts the caret back and repaints. SNoEditViewFound without a top view.
+// Replaces the text of that line of the top view's source editor (its line break stays) in one
+// edit, one undo step; the caret stays where it was; then repaints. SNoEditViewFound without a
+// top view; a line outside the buffer changes nothing.
 void ReplaceLineWithText(int line, const String& text);
 // Deletes the block of the source editor's first view; nothing without a view.
 void DeleteSelection(const IntfPtr<IOTASourceEditor>& sourceEditor);
@@ -278,9 +326,10 @@ void SelectBlock(const IntfPtr<IOTASourceEditor>& sourceEditor, int start, int a
 // Copies the whole buffer to the clipboard; caret and selection stay as they were.
 void CopyAllText(const IntfPtr<IOTASourceEditor>& sourceEditor);
 // Replaces the selected block of the source editor's view `viewNum` by the text, by the block's
-// type: stream blocks and line blocks through one writer, a column block line by line (the
-// text goes into the first line, the other lines only lose their columns) written back in one
-// edit. Raises SUnsupportedBlockType for another type.
+// type, in one edit through one writer: stream blocks and line blocks as one range (a line block
+// its whole lines, however long), a column block line by line (the text goes into the first
+// line, the other lines only lose their columns; every other byte stays as it is). Raises
+// SUnsupportedBlockType for another type.
 void ReplaceSelection(const IntfPtr<IOTASourceEditor>& sourceEditor, int viewNum,
                       const String& text);
 // The linear position of the first "implementation" of the Pascal text in the source editor

@@ -1,5 +1,6 @@
 #include "ideaccess/dvOTA.h"
 
+#include "ideaccess/QMOTALib.h"
 #include "ideaccess/dvProp.h"
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
@@ -276,9 +277,13 @@ IntfPtr<IOTASourceEditor> TOTA::GetSourceEditor() {
   for (int i = 0; i < count; ++i) {
     IntfPtr<IOTAEditor> editor = module->GetModuleFileEditor(i);
     if (!editor) Raise(SNoModuleFileEditor);
-    if (Supports(editor, result)) return result;
+    if (Supports(editor, result)) break;
   }
-  Raise(SNoSourceEditor);
+  if (!result) Raise(SNoSourceEditor);
+  // The editor in front, when the top view shows one of the module's files: the members built on
+  // this one then read and change the file the user sees.
+  if (IntfPtr<IOTASourceEditor> front = QMOTALib::GetFrontSourceEditor(module)) return front;
+  return result;
 }
 
 IntfPtr<IOTAFormEditor> TOTA::GetFormEditor() {

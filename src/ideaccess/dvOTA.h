@@ -16,9 +16,11 @@
 // the class library's EIntfCastError.
 //
 // The current objects: the current module is the one the module services name as current; the
-// current source editor (form editor) is the first of its file editors, in index order, that
-// answers the source-editor (form-editor) interface; the view of the view members is view 0 of
-// the current source editor; the current process and thread are the debugger's.
+// current source editor is the module's file that the top edit view shows, and without such a
+// view the first of its file editors, in index order, that answers the source-editor interface;
+// the current form editor is the first that answers the form-editor interface; the view of the
+// view members is view 0 of the current source editor; the current process and thread are the
+// debugger's.
 //
 // Members missing from the first interfaces of ToolsAPI.h live on their extensions
 // (IOTAModuleServices70, IOTAServices70, INTAServices70): the facade asks the service under its
@@ -209,8 +211,10 @@ class TOTA : public TObject {
   static bool Save(bool childrenOnly, bool forceSave);
   static void SetFileName(const String& fileName);
   static void SetFileSystem(const String& fileSystem);
-  // The current source editor: SNoModule, SNoFileModule (no module files), SNoModuleFileEditor
-  // (an empty file editor met before one answers), SNoSourceEditor (none answers).
+  // The current source editor: the one the top edit view shows when it is a file of the current
+  // module, else the module's first. SNoModule, SNoFileModule (no module files),
+  // SNoModuleFileEditor (an empty file editor met before one answers), SNoSourceEditor (none
+  // answers).
   static IntfPtr<IOTASourceEditor> GetSourceEditor();
   // The current form editor: SNoModule, SNoModuleFileEditor, SNoFormEditor. A module without
   // module files gives SNoFormEditor.

@@ -33,21 +33,6 @@ String TemplatesSection() {
   return String(QMCodeFormat::RegSection) + "\\" + QMCodeFormat::TemplatesKey;
 }
 
-// `text` with `insert` before its character at 0-based index `index`: appended for an index at
-// or beyond its end, put in front for an index below 0.
-String InsertAt(const String& text, int index, const String& insert) {
-  const std::size_t at = index < 0 ? 0 : std::min(text.size(), static_cast<std::size_t>(index));
-  String result = text;
-  result.insert(at, insert);
-  return result;
-}
-
-// Inserts `insert` at index `index` of the editor's line `line`: the line is read, changed and
-// written back, one edit.
-void InsertIntoLine(int line, int index, const String& insert) {
-  QMOTALib::ReplaceLineWithText(line, InsertAt(QMOTALib::GetLineText(line), index, insert));
-}
-
 TOTACharPos CharPos(int charIndex, int line) {
   TOTACharPos pos;
   pos.CharIndex = static_cast<std::int16_t>(
@@ -294,90 +279,115 @@ void TQMCodeFormatExpert::OnUpdate(TObject* sender) {
   if (!action) return;
   action->SetEnabled(false);
   if (!QMOTALib::GetCurrentSourceEditor() || TOTA::GetEditViewCount() <= 0) return;
-  action->SetEnabled(GetActive() && SysUtils::ExtractFileExt(QMOTALib::GetCurrentFile()) != ".dfm");
+  action->SetEnabled(GetActive() && !QMOTALib::IsForm(QMOTALib::GetCurrentFile()));
 }
 
+// The whole change is computed against the buffer as it stands and written through one writer,
+// so one undo takes the command back. Positions are linear positions of that buffer, computed
+// from the lines' own lengths, so lines of any length are handled exactly.
 void TQMCodeFormatExpert::OnFormat(TObject* sender) {
   auto* action = dynamic_cast<TComponent*>(sender);
   if (!action || action->GetTag() < 0 || action->GetTag() >= GetTemplateCount()) return;
   const String text = GetTemplate(static_cast<int>(action->GetTag()))->GetTemplate();
   if (SysUtils::Trim(text).empty()) return;
 
-  IntfPtr<IOTAEditBlock> block = TOTA::GetEditView(0)->GetBlock();
-  String selection = block->GetVisible() ? block->GetText() : String();
+  // Every reading and the change go to the editor in front.
+  IntfPtr<IOTASourceEditor> editor = TOTA::GetSourceEditor();
+  IntfPtr<IOTAEditView> view = QMOTALib::GetFrontView(editor);
+  if (!view) view = TOTA::GetEditView(0);
+  IntfPtr<IOTAEditBlock> block = view->GetBlock();
+  const String selection = block->GetVisible() ? block->GetText() : String();
   ParseText(text);
-  TOTACharPos start = TOTA::GetBlockStart();
-  TOTACharPos after = TOTA::GetBlockAfter();
-  bool column = block->GetStyle() == btColumn;
+  const TOTACharPos start = editor->GetBlockStart();
+  const TOTACharPos after = editor->GetBlockAfter();
+  const TOTABlockType style = block->GetStyle();
+
+  // The selected lines first..last, the block's first index c on the first and its end index a
+  // (just behind its last character) on the last.
+  bool column = style == btColumn;
+  int first = start.Line;
+  int last = after.Line;
+  int c = column ? start.CharIndex - 1 : start.CharIndex;
+  int a = column ? after.CharIndex - 1 : after.CharIndex;
+  bool toLineEnd = false;  // a is the end of the last line, whatever its length
   if (SysUtils::Trim(selection).empty()) {
     // No selection: the caret's line, from its first character to its end.
-    selection = TOTA::GetLineText();
-    const int line = QMOTALib::GetCurrentLine();
-    start = CharPos(0, line);
-    after = CharPos(static_cast<int>(selection.size()), line);
+    first = last = view->GetPosition()->GetRow();
+    c = 0;
+    toLineEnd = true;
     column = false;
-  } else if (!column && after.Line > start.Line && after.CharIndex == 0) {
+  } else if (style == btLine) {
+    c = 0;
+    toLineEnd = true;
+  } else if (style == btNonInclusive && last > first && after.CharIndex == 0) {
     // Whole lines: the block ends at the end of its last selected line.
-    after = CharPos(static_cast<int>(QMOTALib::GetLineText(after.Line - 1).size()), after.Line - 1);
+    --last;
+    toLineEnd = true;
+  } else if (style == btInclusive) {
+    ++a;  // the end character is selected too
   }
-  const int c = column ? start.CharIndex - 1 : start.CharIndex;
-  const int a = column ? after.CharIndex - 1 : after.CharIndex;
+  // The selected lines and the line below them, where the tail goes.
+  const std::vector<QMOTALib::TBufferLine> lines =
+      QMOTALib::ReadBufferLines(editor, view, first, last + 1);
+  const int n = std::min(last - first + 1, static_cast<int>(lines.size()));
+  if (n <= 0) return;
+  auto line = [&lines](int k) -> const QMOTALib::TBufferLine& {
+    return lines[static_cast<std::size_t>(k)];
+  };
+  const QMOTALib::TBufferLine& lastLine = line(n - 1);
+  const int lastEnd = toLineEnd ? lastLine.End() : lastLine.PosOf(a);
 
-  // Head: each line at column c of the block's first line, which so moves down a line.
-  const std::vector<String> head = LinesOf(FTemplateHead);
-  const int n = Qmstrlib::LineCount(selection);
-  const int headCount = static_cast<int>(head.size());
-  for (int k = 0; k < headCount; ++k)
-    QMOTALib::InsertTextIntoEditorAtPos(head[k] + "\r\n" + Qmstrlib::BlankStr(c),
-                                        QMOTALib::CharPosToPos(CharPos(c, start.Line + k)));
+  std::vector<QMOTALib::TTextEdit> edits;
+  auto insert = [&edits](int pos, const String& s) { edits.push_back({pos, 0, s}); };
 
-  // The selected lines, now from line first on.
-  const int first = start.Line + headCount;
-  const int last = first + n - 1;
+  // Head: each line at index c of the first line, which so moves down a line and is indented
+  // to c again.
+  const int blockStart = line(0).PosOf(c);
+  for (const String& head : LinesOf(FTemplateHead))
+    insert(blockStart, head + "\r\n" + Qmstrlib::BlankStr(c));
+
   switch (GetTokenType(text)) {
-    case ftLine: {
+    case ftLine:
       // The text before at index c (at the end of a line too short to reach it), the text
-      // after at the line's end: one edit for the line.
-      auto wrap = [this, c](int line) {
-        QMOTALib::ReplaceLineWithText(
-            line, InsertAt(QMOTALib::GetLineText(line), c, FTextBefore) + FTextAfter);
-      };
+      // after at the line's end.
       if (column) {
-        for (int line = first; line <= last; ++line) wrap(line);
+        for (int k = 0; k < n; ++k) {
+          insert(line(k).PosOf(c), FTextBefore);
+          insert(line(k).End(), FTextAfter);
+        }
         break;
       }
-      wrap(first);
-      for (int line = first + 1; line < last; ++line)
-        QMOTALib::ReplaceLineWithText(line, FTextBefore + QMOTALib::GetLineText(line) + FTextAfter);
+      insert(blockStart, FTextBefore);
+      insert(line(0).End(), FTextAfter);
+      for (int k = 1; k < n - 1; ++k) {
+        insert(line(k).Start, FTextBefore);
+        insert(line(k).End(), FTextAfter);
+      }
       if (n >= 2) {
-        InsertIntoLine(last, a, FTextAfter);
-        InsertIntoLine(last, 0, FTextBefore);
+        insert(lastLine.Start, FTextBefore);
+        insert(lastEnd, FTextAfter);
       }
       break;
-    }
     case ftBlock:
-      InsertIntoLine(first, c, FTextBefore);
-      if (n >= 1)
-        InsertIntoLine(last, n == 1 ? a + static_cast<int>(FTextBefore.size()) : a, FTextAfter);
+      insert(blockStart, FTextBefore);
+      insert(n == 1 ? std::max(lastEnd, blockStart) : lastEnd, FTextAfter);
       break;
     case ftNone:
       break;
   }
 
-  // Tail: each line below the line that holds the block's end, indented by c blanks.
+  // Tail: each line below the line that holds the block's end, indented by c blanks. Below the
+  // buffer's last line (which has no line break) each tail line starts a line of its own.
   const std::vector<String> tail = LinesOf(FTemplateTail);
-  const int below = after.Line + headCount + 1;
-  for (int k = 0; k < static_cast<int>(tail.size()); ++k) {
-    const int line = below + k;
-    const int pos = QMOTALib::CharPosToPos(CharPos(0, line));
-    // Past the last line (which has no line break) the position is the buffer's end, the same
-    // as the end of the line above: the tail line then starts a line of its own.
-    const bool pastEnd =
-        pos == QMOTALib::CharPosToPos(CharPos(std::numeric_limits<std::int16_t>::max(), line - 1));
-    QMOTALib::InsertTextIntoEditorAtPos(pastEnd ? "\r\n" + Qmstrlib::BlankStr(c) + tail[k]
-                                                : Qmstrlib::BlankStr(c) + tail[k] + "\r\n",
-                                        pos);
+  const bool below = static_cast<int>(lines.size()) > n;
+  for (const String& t : tail) {
+    if (below)
+      insert(line(n).Start, Qmstrlib::BlankStr(c) + t + "\r\n");
+    else
+      insert(lastLine.End(), "\r\n" + Qmstrlib::BlankStr(c) + t);
   }
+  QMOTALib::ApplyTextEdits(std::move(edits), editor);
+  QMOTALib::RefreshViews();
 }
 
 void TQMCodeFormatExpert::InsertLineBeforeLine(int line) {

@@ -140,13 +140,15 @@ class TQMCodeFormatExpert : public TCustomQMExpert,
   // The main action's execute handler: nothing to do.
   void OnExecute(TObject* sender);
   // The template actions' execute handler: applies the template at the action's Tag to the
-  // selection of the current source editor's view 0, or to the caret's line when nothing (or
-  // only blanks) is selected. Lines of the template above its placeholder line go above the
-  // selection, lines below it below the selection (each indented to the selection's first
-  // column); the text left and right of the placeholder goes before and behind the selection
-  // (ftBlock) or around each selected line (ftLine). Every change is an edit of its own.
-  // - A selection that ends at character 0 of a later line ends at the end of the line above:
-  //   selecting whole lines wraps those lines, not the start of the line below them.
+  // selection of the editor in front, or to the caret's line when nothing (or only blanks) is
+  // selected. Lines of the template above its placeholder line go above the selection, lines
+  // below it below the selection (each indented to the selection's first column); the text left
+  // and right of the placeholder goes before and behind the selection (ftBlock: exactly the
+  // selected text, for every block type) or around each selected line (ftLine). The whole
+  // change is one edit: one undo takes it back.
+  // - A non-inclusive selection that ends at character 0 of a later line ends at the end of the
+  //   line above: selecting whole lines wraps those lines, not the start of the line below them.
+  // - An empty caret line gets both texts of a block template.
   // - With no visible selection the caret's whole line is wrapped, where it stands (an old
   //   hidden block's positions are not used).
   // - A tail that would go below the buffer's last line, when that line has no line break,
@@ -154,8 +156,8 @@ class TQMCodeFormatExpert : public TCustomQMExpert,
   // A template that holds nothing but blanks and control characters changes nothing.
   void OnFormat(TObject* sender);
   // The template actions' update handler: enabled exactly while a source editor with at least
-  // one view is current, the expert is active and the current file is not a form file (".dfm",
-  // compared case-sensitively).
+  // one view is current, the expert is active and the current file is not a form file
+  // (QMOTALib::IsForm: ".dfm" in any case).
   void OnUpdate(TObject* sender);
 
   // Two editing routines that work line by line (no command uses them). InsertLineBeforeLine

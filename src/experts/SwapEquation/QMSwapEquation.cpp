@@ -9,6 +9,9 @@
 #include "rtl/SysUtils.h"
 #include "vcl/ActnList.h"
 
+#include <algorithm>
+#include <vector>
+
 QM_DEFINE_CLASS(TQMSwapEquExpert)
 
 namespace {
@@ -50,34 +53,42 @@ void TQMSwapEquExpert::OnUpdate(TObject* sender) {
   if (!action) return;
   action->SetEnabled(false);
   if (!QMOTALib::GetCurrentSourceEditor() || TOTA::GetEditViewCount() <= 0) return;
-  action->SetEnabled(GetActive() && SysUtils::ExtractFileExt(QMOTALib::GetCurrentFile()) != ".dfm");
+  action->SetEnabled(GetActive() && !QMOTALib::IsForm(QMOTALib::GetCurrentFile()));
 }
 
+// Every line is read from and written to the editor in front, all through one writer, so one
+// undo takes the whole command back.
 void TQMSwapEquExpert::OnExecute(TObject*) {
-  IntfPtr<IOTAEditBlock> block = TOTA::GetEditView(0)->GetBlock();
+  IntfPtr<IOTASourceEditor> editor = TOTA::GetSourceEditor();
+  IntfPtr<IOTAEditView> view = QMOTALib::GetFrontView(editor);
+  if (!view) view = TOTA::GetEditView(0);
+  IntfPtr<IOTAEditBlock> block = view->GetBlock();
   TStringList lines;
   lines.SetText(block->GetText());
+  std::vector<QMOTALib::TTextEdit> edits;
   if (SysUtils::Trim(lines.GetText()).empty()) {
-    const String result = SwapEquation(TOTA::GetLineText());
-    QMOTALib::ReplaceLineWithText(QMOTALib::GetCurrentLine(), result);
+    const int row = view->GetPosition()->GetRow();
+    for (const QMOTALib::TBufferLine& line : QMOTALib::ReadBufferLines(editor, view, row, row))
+      edits.push_back({line.Start, line.Length(), SwapEquation(line.Text)});
+    QMOTALib::ApplyTextEdits(std::move(edits), editor);
     return;
   }
   // A column block's start is the column of its first character (counted from 1): its lines
   // are rewritten from one character left of it. Other blocks: the first line from the block
-  // start, the others from their first character. SwapEquation keeps the length, so deleting
-  // as many characters as the result has removes exactly the text that was read.
-  const TOTACharPos start = TOTA::GetBlockStart();
+  // start, the others from their first character. SwapEquation keeps the length, so replacing
+  // as many characters as the result has replaces exactly the text that was read.
+  const TOTACharPos start = editor->GetBlockStart();
   const bool column = block->GetStyle() == btColumn;
-  for (int i = 0; i < lines.GetCount(); ++i) {
+  const std::vector<QMOTALib::TBufferLine> buffer =
+      QMOTALib::ReadBufferLines(editor, view, start.Line, start.Line + lines.GetCount() - 1);
+  for (int i = 0; i < lines.GetCount() && i < static_cast<int>(buffer.size()); ++i) {
+    const QMOTALib::TBufferLine& line = buffer[static_cast<std::size_t>(i)];
     const String result = SwapEquation(lines.Get(i));
-    TOTACharPos at;
-    at.Line = start.Line + i;
-    at.CharIndex =
-        static_cast<std::int16_t>(column ? start.CharIndex - 1 : (i == 0 ? start.CharIndex : 0));
-    const int pos = QMOTALib::CharPosToPos(at);
-    QMOTALib::DeleteTextFromPos(pos, static_cast<int>(result.size()));
-    QMOTALib::InsertTextIntoEditorAtPos(result, pos);
+    const int pos = line.PosOf(column ? start.CharIndex - 1 : (i == 0 ? start.CharIndex : 0));
+    const int count = std::min(static_cast<int>(result.size()), line.End() - pos);
+    edits.push_back({pos, count, result});
   }
+  QMOTALib::ApplyTextEdits(std::move(edits), editor);
 }
 
 String TQMSwapEquExpert::SwapEquation(const String& line) {
@@ -109,6 +120,9 @@ String TQMSwapEquExpert::SwapEquation(const String& line) {
     d = end();
     tokens.NextNonJunk();
   }
+  // A character the tokenizer does not know ends the right side early: swapping then would
+  // tear the line apart, so it stays as it is.
+  if (tokens.GetRunID() == ctkUnknown) return line;
   return Qmstrlib::SwapString(line, a, b, c, d);
 }
 

@@ -25,12 +25,12 @@ class TQMSwapEquExpert : public TCustomQMExpert {
   String GetName() override;
   String GetIconResID() override;
 
-  // The command: swaps the sides on each selected line, or on the caret's line. Each line is
-  // written back (deleted and inserted again, one undoable edit each) even when it did not
-  // change; an editor failure passes on, the lines written before it staying changed.
+  // The command: swaps the sides on each selected line, or on the caret's line, of the editor in
+  // front. Each line is written back even when it did not change; all of them in one edit, so
+  // one undo takes the command back.
   void OnExecute(TObject* sender);
   // Enabled exactly while a source editor with at least one view is current, the expert is
-  // active and the current file is not a form file (".dfm", compared case-sensitively).
+  // active and the current file is not a form file (QMOTALib::IsForm: ".dfm" in any case).
   void OnUpdate(TObject* sender);
 
   // `line` with the two sides of its assignment exchanged, or `line` unchanged when it holds no

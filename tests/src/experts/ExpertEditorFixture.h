@@ -1,13 +1,16 @@
 // The IDE model with one open file for the tests of the experts' editor commands: open a file,
-// select a block or place the caret in its view, read the buffer's text back, undo.
+// select a block or place the caret in its view, apply a code format template, read the
+// buffer's text back, undo.
 #pragma once
 
 #include "IDEEditors.h"
 #include "IDEModules.h"
+#include "experts/CodeFormat/QMCodeFormat.h"
 #include "host/HostFixture.h"
 #include "ota/ToolsAPI.h"
 #include "rtl/System.h"
 #include "src/core/CoreFixture.h"
+#include "vcl/ActnList.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,17 @@ class ExpertEditorFixture : public CoreFixture {
     Editor->GetEditView(0)->SetCursorPos({static_cast<std::int16_t>(col), line});
   }
   String Text() { return Editor->GetBuffer().GetText(); }
+  // Applies a code format template of that text, as its command does.
+  static void ApplyTemplate(TQMCodeFormatExpert* expert, const String& text) {
+    expert->GetTemplates()->Clear();
+    auto* item = new TFormatTemplate;
+    item->SetTemplateName("t");
+    item->SetTemplate(text);
+    expert->GetTemplates()->Add(item);
+    TAction command(nullptr);
+    command.SetTag(0);
+    expert->OnFormat(&command);
+  }
   // Undoes every step there is; the number of steps.
   int UndoAll() {
     int steps = 0;

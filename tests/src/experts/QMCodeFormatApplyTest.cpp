@@ -19,16 +19,7 @@ class QMCodeFormatApply : public ExpertEditorFixture {
     QMExpert::RegisterQMExpert(IntfPtr<IInterface>(static_cast<IQMEWizard*>(Expert)));
   }
   // Applies a template of that text, as its command does.
-  void Apply(const String& text) {
-    Expert->GetTemplates()->Clear();
-    auto* item = new TFormatTemplate;
-    item->SetTemplateName("t");
-    item->SetTemplate(text);
-    Expert->GetTemplates()->Add(item);
-    TAction command(nullptr);
-    command.SetTag(0);
-    Expert->OnFormat(&command);
-  }
+  void Apply(const String& text) { ApplyTemplate(Expert, text); }
   TQMCodeFormatExpert* Expert = nullptr;
 };
 
@@ -76,6 +67,12 @@ const TApplyCase ApplyCases[] = {
     // The last line without a line break: the tail starts a line of its own below it.
     {"tail after the last line", "x = y;", btUnknown, 1, 0, 0, 0, "{\r\n%SelectedBlock%\r\n}",
      "{\r\nx = y;\r\n}"},
+    // An inclusive block wraps its end character too.
+    {"inclusive block", "abcdefgh\r\n", btInclusive, 1, 1, 1, 3, "(%SelectedBlock%)",
+     "a(bcd)efgh\r\n"},
+    // An empty caret line gets both texts.
+    {"empty caret line", "a\r\n\r\nb\r\n", btUnknown, 2, 0, 0, 0, "{\r\n(%SelectedBlock%)\r\n}",
+     "a\r\n{\r\n()\r\n}\r\nb\r\n"},
     // The dialog's other placeholders are plain text here.
     {"other placeholders", "abc\r\n", btNonInclusive, 1, 0, 1, 3,
      "%Cursor%%SelectedBlock%%BackSpace%", "%Cursor%abc%BackSpace%\r\n"},
@@ -98,9 +95,22 @@ TEST_F(QMCodeFormatApply, TemplatesWrapTheSelectionByItsBlockType) {
     }
     Apply(c.Template);
     EXPECT_EQ(Text(), c.After);
-    UndoAll();
+    // One undo takes the whole change back; a template that changes nothing leaves no step.
+    EXPECT_EQ(UndoAll(), String(c.Before) == c.After ? 0 : 1);
     EXPECT_EQ(Text(), c.Before);
   }
+}
+
+// A caret line longer than a character index can count is wrapped whole: its end comes from
+// its length.
+TEST_F(QMCodeFormatApply, ALongCaretLineIsWrappedWhole) {
+  const String line(40000, 'x');
+  Open("Unit1.cpp", "a\r\n" + line + "\r\nb");
+  Caret(2, 1);
+  Apply("(%SelectedBlock%)");
+  EXPECT_EQ(Text(), "a\r\n(" + line + ")\r\nb");
+  Apply("// %LineOfSelectedBlock%;");
+  EXPECT_EQ(Text(), "a\r\n// (" + line + ");\r\nb");
 }
 
 TEST_F(QMCodeFormatApply, AppliedAgainANoPlaceholderTemplateStillChangesNothing) {
@@ -128,7 +138,7 @@ TEST_F(QMCodeFormatApply, TemplateCommandsAreEnabledOnASourceFileOnly) {
   Open("Form1.dfm", "object Form1: TForm1\r\nend\r\n");
   EXPECT_FALSE(enabled());
   Open("FORM2.DFM", "object Form2: TForm2\r\nend\r\n");
-  EXPECT_TRUE(enabled());
+  EXPECT_FALSE(enabled());
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ constexpr TSwapCase SwapCases[] = {
     {"= y;", "= y;"},
     {"   = y;", "   = y;"},
     {"x = ;", "x = ;"},
+    // A character the tokenizer does not know ends a side: the line stays as it is.
+    {"x = y + '\\x41';", "x = y + '\\x41';"},
     {"x =", "x ="},
     {"x = // y", "x = // y"},
 };
@@ -95,11 +97,13 @@ TEST_F(QMSwapEquationCommand, EnabledOnASourceFileOnly) {
   Expert->SetActive(false);
   EXPECT_FALSE(Enabled());
   Expert->SetActive(true);
-  // A form file in front (opened as text: no unit beside it) disables the command; the
-  // comparison is case-sensitive.
+  // A form file in front (opened as text: no unit beside it) disables the command, its
+  // extension in any case.
   Open("Form2.dfm", "object Form2: TForm2\r\nend\r\n");
   EXPECT_FALSE(Enabled());
   Open("FORM3.DFM", "object Form3: TForm3\r\nend\r\n");
+  EXPECT_FALSE(Enabled());
+  Open("dfmtools.cpp", "x = y;\r\n");
   EXPECT_TRUE(Enabled());
 }
 
@@ -141,18 +145,22 @@ TEST_F(QMSwapEquationCommand, SwapsTheCaretLineOrEachSelectedLineAndUndoRestores
              {static_cast<std::int16_t>(c.Index2), c.Line2});
     Expert->OnExecute(Expert->GetAction());
     EXPECT_EQ(Text(), c.Expected);
-    // Each line written is undone on its own (a deletion and an insertion for a block line).
-    EXPECT_GT(UndoAll(), 0);
+    // One undo takes the whole command back.
+    EXPECT_TRUE(Editor->Undo());
     EXPECT_EQ(Text(), Source);
+    EXPECT_FALSE(Editor->Undo());
   }
 }
 
-TEST_F(QMSwapEquationCommand, EverySelectedLineIsWrittenBackEvenWhenUnchanged) {
+// Line 2 of the selection is unchanged and written back all the same, in the same one edit.
+TEST_F(QMSwapEquationCommand, EverySelectedLineIsWrittenBackInOneEdit) {
   Open("Unit1.cpp", Source);
   Select(btNonInclusive, {0, 3}, {6, 4});
   Expert->OnExecute(Expert->GetAction());
   EXPECT_EQ(Text(), "    x = y;\r\na = b;\r\ne + f = c.d;  // sum\r\nint k;\r\np = q;\r\n");
-  EXPECT_EQ(UndoAll(), 4);  // two lines, two edits each
+  EXPECT_TRUE(Editor->Undo());
+  EXPECT_EQ(Text(), Source);
+  EXPECT_FALSE(Editor->Undo());
 }
 
 }  // namespace

@@ -110,35 +110,50 @@ TEST_F(EditorStringsFake, AnEditorWithoutReaderFailsTheReadersAssertion) {
 }
 
 // ---- Replacing the selection -------------------------------------------------------------------
-// "abc", "def", "ghi", "jkl": lines start at 0, 5, 10 and 15.
+// Only the block's bytes change, whatever the rest of the buffer holds (other line breaks, a
+// byte 0, an empty last line, lines longer than a character index can reach), in one edit.
 TEST_F(EditorStringsTest, ReplaceSelectionByBlockType) {
+  // "abc", "def", "ghi", "jkl": lines start at 0, 5, 10 and 15.
   const String text = "abc\r\ndef\r\nghi\r\njkl";
+  const String nul("ef\0gh", 5);
+  const String longLine(40000, 'x');
   const struct {
     const char* Situation;
+    String Text;
     TOTABlockType Type;
     TOTACharPos Start, After;
-    const char* Result;
+    String Result;
   } cases[] = {
-      {"non-inclusive, ending at character 1 of the next line", btNonInclusive, {1, 1}, {1, 2},
-       "aXef\r\nghi\r\njkl"},
-      {"non-inclusive, ending at character 0 of the next line", btNonInclusive, {1, 1}, {0, 2},
-       "aX\r\ndef\r\nghi\r\njkl"},
-      {"non-inclusive, ending two lines down", btNonInclusive, {1, 1}, {0, 3},
+      {"non-inclusive, ending at character 1 of the next line", text, btNonInclusive, {1, 1},
+       {1, 2}, "aXef\r\nghi\r\njkl"},
+      {"non-inclusive, ending at character 0 of the next line", text, btNonInclusive, {1, 1},
+       {0, 2}, "aX\r\ndef\r\nghi\r\njkl"},
+      // The end at character 0 of the next line keeps the break before it, a lone LF too.
+      {"non-inclusive to a lone LF's next line", "abc\ndef\r\nghi", btNonInclusive, {1, 1},
+       {0, 2}, "aX\ndef\r\nghi"},
+      {"non-inclusive, ending two lines down", text, btNonInclusive, {1, 1}, {0, 3},
        "aXghi\r\njkl"},
-      {"non-inclusive within a line", btNonInclusive, {1, 2}, {3, 2},
+      {"non-inclusive within a line", text, btNonInclusive, {1, 2}, {3, 2},
        "abc\r\ndX\r\nghi\r\njkl"},
-      {"inclusive", btInclusive, {1, 1}, {1, 2}, "aXf\r\nghi\r\njkl"},
+      {"inclusive", text, btInclusive, {1, 1}, {1, 2}, "aXf\r\nghi\r\njkl"},
       // The block's lines go, their last break stays whole.
-      {"line", btLine, {2, 2}, {0, 3}, "abc\r\nX\r\njkl"},
+      {"line", text, btLine, {2, 2}, {0, 3}, "abc\r\nX\r\njkl"},
+      {"line block of a long line", "a\r\n" + longLine + "\r\nb", btLine, {0, 2}, {0, 2},
+       "a\r\nX\r\nb"},
+      {"line block of the last line", "a\r\n" + longLine, btLine, {0, 2}, {0, 2}, "a\r\nX"},
       // Columns 2 to 2 of three lines: the text goes into the first line only.
-      {"column", btColumn, {2, 1}, {3, 3}, "aXc\r\ndf\r\ngi\r\njkl\r\n"},
-      {"column past short lines", btColumn, {3, 1}, {9, 2}, "abX\r\nde\r\nghi\r\njkl\r\n"},
+      {"column", text, btColumn, {2, 1}, {3, 3}, "aXc\r\ndf\r\ngi\r\njkl"},
+      {"column past short lines", text, btColumn, {3, 1}, {9, 2}, "abX\r\nde\r\nghi\r\njkl"},
+      {"column, breaks of every kind and a byte 0", "ab\r\ncd\n" + nul + "\r\nij", btColumn,
+       {1, 1}, {2, 3}, "Xb\r\nd\n" + nul.substr(1) + "\r\nij"},
+      {"column down to the empty last line", "abc\r\ndef\r\n", btColumn, {2, 2}, {3, 3},
+       "abc\r\ndXf\r\n"},
   };
   THostSourceEditor* source = Source(Open("Unit1.cpp", ""), "Unit1.cpp");
   IntfPtr<IOTASourceEditor> editor(source);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Situation);
-    source->GetBuffer().Load(text);
+    source->GetBuffer().Load(c.Text);
     // The type first: the positions are taken in its convention.
     source->SetBlockType(c.Type);
     source->SetBlockStart(c.Start);
@@ -147,6 +162,8 @@ TEST_F(EditorStringsTest, ReplaceSelectionByBlockType) {
     QMOTALib::ReplaceSelection(editor, 0, "X");
     EXPECT_EQ(source->GetBuffer().GetText(), c.Result);
     EXPECT_EQ(source->GetBuffer().GetUndoCount(), 1);
+    EXPECT_TRUE(source->Undo());
+    EXPECT_EQ(source->GetBuffer().GetText(), c.Text);
   }
   source->SetBlockType(btUnknown);
   EXPECT_EQ(MessageOf([&] { QMOTALib::ReplaceSelection(editor, 0, "X"); }),
@@ -156,4 +173,5 @@ TEST_F(EditorStringsTest, ReplaceSelectionByBlockType) {
   EXPECT_EQ(AssertionOf([] { QMOTALib::ReplaceSelection(nullptr, 0, "X"); }),
             QMOTALib::SAssertionFailure);
 }
+
 }  // namespace

@@ -3,6 +3,7 @@
 // against the IDE model; module layouts it never makes (empty file editors, a second form
 // editor, several projects without a group) are shown on the fakes.
 #include "ideaccess/QMOTALib.h"
+#include "ideaccess/dvOTA.h"
 
 #include "AccessFixture.h"
 #include "HostAccess.h"
@@ -297,6 +298,40 @@ TEST_F(QMOTALibCurrent, TheHeaderOfAUnitWithoutFormIsFoundInBothIDEs) {
   EXPECT_EQ(GetCurrentFormEditor(), nullptr);
   EXPECT_TRUE(MakeSourceVisible(Path("Unit1.h")));
   EXPECT_EQ(GetCurrentFile(), Path("Unit1.h"));
+}
+
+// The current source editor is the file the top view shows, when it belongs to the current
+// module: the unit, its header, and for the facade too. A view of the file in another window
+// is not the view in front.
+TEST_F(QMOTALibCurrent, TheCurrentSourceEditorIsTheFileInFront) {
+  THostModule* module = Open({{"Unit1.cpp", "int x;"}, {"Unit1.h", "int f();"}});
+  IntfPtr<IOTASourceEditor> unit(Source(module, "Unit1.cpp"));
+  IntfPtr<IOTASourceEditor> header(Source(module, "Unit1.h"));
+  EXPECT_EQ(GetCurrentSourceEditor().get(), unit.get());
+  EXPECT_EQ(TOTA::GetSourceEditor().get(), unit.get());
+  header->Show();
+  ASSERT_EQ(TopView()->GetEditor(), Source(module, "Unit1.h"));
+  EXPECT_EQ(GetCurrentSourceEditor().get(), header.get());
+  EXPECT_EQ(TOTA::GetSourceEditor().get(), header.get());
+  EXPECT_EQ(TOTA::GetEditView(0)->GetBuffer()->GetFileName(), Path("Unit1.h"));
+  EXPECT_EQ(GetFrontView(header).get(), static_cast<IOTAEditView*>(TopView()));
+  // The unit's only view is not in front: its view 0 serves.
+  EXPECT_EQ(GetFrontView(unit).get(), unit->GetEditView(0).get());
+  EXPECT_EQ(GetFrontSourceEditor(nullptr), nullptr);
+}
+
+// A unit with its form and no header: its two module files are the unit and the form, at
+// indexes 0 and 1 in both IDEs, and the form is found there in both builds.
+TEST_F(QMOTALibCurrent, TheFormOfAUnitWithoutHeaderIsFoundInBothIDEs) {
+  THostModule* module = Open({{"Unit1.cpp", ""}, {"Unit1.dfm", FormText}});
+  IntfPtr<IOTAModule> m(module);
+  ASSERT_EQ(module->GetModuleFileCount(), 2);
+  EXPECT_EQ(GetFileEditorForModule(m, 1).get(),
+            static_cast<IOTAEditor*>(module->GetFormEditor()));
+  EXPECT_EQ(GetFormEditorFromModule(m).get(),
+            static_cast<IOTAFormEditor*>(module->GetFormEditor()));
+  EXPECT_EQ(GetCurrentFormEditor().get(), static_cast<IOTAFormEditor*>(module->GetFormEditor()));
+  EXPECT_TRUE(IsFileOpenInIde(Path("Unit1.dfm")));
 }
 
 TEST_F(QMOTALibCurrent, ProjectsOfOpenFiles) {

@@ -223,6 +223,10 @@ TEST_F(QMOTALibText, ReplaceLineWithTextKeepsTheBreakAndTheCaret) {
     EXPECT_EQ(source->GetBuffer().GetText(), c.Result);
     EXPECT_EQ(view->GetCursorPos(), (TOTAEditPos{3, 1}));
     EXPECT_EQ(view->GetPaintCount(), painted + 1);
+    // One undo step gives the old line back whole.
+    EXPECT_EQ(source->GetBuffer().GetUndoCount(), 1);
+    EXPECT_TRUE(source->Undo());
+    EXPECT_EQ(source->GetBuffer().GetText(), text);
   }
   source->GetBuffer().Load(text);
   view->SetCursorPos(TOTAEditPos{2, 2});
@@ -231,6 +235,16 @@ TEST_F(QMOTALibText, ReplaceLineWithTextKeepsTheBreakAndTheCaret) {
   EXPECT_EQ(GetLineText(2), "");
   EXPECT_EQ(view->GetCursorPos(), (TOTAEditPos{2, 2}));
   EXPECT_EQ(source->GetBuffer().GetText(), text);
+  // A line outside the buffer names no line: nothing is read or changed (the caret's line is
+  // not taken instead).
+  view->SetCursorPos(TOTAEditPos{1, 1});
+  for (int line : {0, 4, -1}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(GetLineText(line), "");
+    ReplaceLineWithText(line, "X");
+    EXPECT_EQ(source->GetBuffer().GetText(), text);
+    EXPECT_EQ(source->GetBuffer().GetUndoCount(), 0);
+  }
 }
 
 // Two edit windows: the line is read from the window of the view that is changed, never from
