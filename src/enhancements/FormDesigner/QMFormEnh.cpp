@@ -1,6 +1,7 @@
 #include "enhancements/FormDesigner/QMFormEnh.h"
 
 #include "core/QMDataModule.h"
+#include "core/QMSettings.h"
 #include "enhancements/FormDesigner/QMFrmFormEnh.h"
 #include "ideaccess/QMOTALib.h"
 #include "ideaccess/Qmstrlib.h"
@@ -74,7 +75,7 @@ String TQMFormEnhExpert::GetPageCaption() {
 void TQMFormEnhExpert::LoadSettings() {
   String shortCut;
   {
-    TRegIniFile ini(QMExpert::GetQMRegPath());
+    TQMSettingsReader ini(QMExpert::GetQMRegPath());
     FCopyCompName = ini.ReadBool(GetRegPath(), QMFormEnh::CopyCompNameValue, false);
     shortCut =
         ini.ReadString(GetRegPath(), QMFormEnh::CopyShortCutValue, QMFormEnh::DefaultCopyShortCut);

@@ -1,6 +1,7 @@
 #include "experts/Prefix/QMPrefix.h"
 
 #include "core/QMBuild.h"
+#include "core/QMSettings.h"
 #include "experts/Prefix/QConfigPrefix.h"
 #include "experts/Prefix/QFormPrefix.h"
 #include "experts/Prefix/QFormSuggest.h"
@@ -250,7 +251,7 @@ String TQMPrefixExpert::GetIconResID() {
 
 void TQMPrefixExpert::LoadSettings() {
   TCustomQMExpert::LoadSettings();
-  TRegIniFile ini(QMExpert::GetQMRegPath());
+  TQMSettingsReader ini(QMExpert::GetQMRegPath());
   FAutoPrefix = ini.ReadBool(QMPrefix::RegSection, QMPrefix::AutoPrefixValue, true);
   FAutoPopSuggestDlg = ini.ReadBool(QMPrefix::RegSection, QMPrefix::AutoPopSuggestDlgValue, true);
   FPopPrefixDefine = ini.ReadBool(QMPrefix::RegSection, QMPrefix::PopPrefixDefineValue, true);

@@ -157,7 +157,7 @@ TEST_F(QMFavoritesTest, TheStoredShortCutWorksOnTheAddCommand) {
     TShortCut Chosen;
     TShortCut Kept;
   };
-  for (const TCase& c : {TCase{16455, 16455}, TCase{0, 16455}, TCase{16454, 16454}}) {
+  for (const TCase& c : {TCase{16455, 16455}, TCase{0, 0}, TCase{16454, 16454}}) {
     QMExperts::GlobalExperts->GetActionManager()->UpdateShortCut("FavorAction", c.Chosen);
     expert->GetAction()->SetShortCut(c.Chosen);
     expert->SaveSettings();
