@@ -81,10 +81,16 @@ bool TQMSettingsReader::HasValue(const String& section, const String& ident) {
 
 String TQMSettingsReader::ReadString(const String& section, const String& ident,
                                      const String& defaultValue) {
+  String text;
+  return TryReadString(section, ident, text) ? text : defaultValue;
+}
+
+bool TQMSettingsReader::TryReadString(const String& section, const String& ident, String& text) {
   TRegValue value;
-  if (!Get(section, ident, value)) return defaultValue;
-  if (!IsText(value.Type)) return WrongType(section, ident, defaultValue);
-  return value.Data;
+  if (!Get(section, ident, value)) return false;
+  if (!IsText(value.Type)) return WrongType(section, ident, false);
+  text = value.Data;
+  return true;
 }
 
 Longint TQMSettingsReader::ReadInteger(const String& section, const String& ident,

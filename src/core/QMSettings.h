@@ -35,6 +35,9 @@ class TQMSettingsReader : public TRegistry {
 
   // A text or expandable text.
   String ReadString(const String& section, const String& ident, const String& defaultValue);
+  // The same for a value that is left out when it is not a text: true with `value` set when a
+  // text is stored, false when the value is absent or (reported) of another type.
+  bool TryReadString(const String& section, const String& ident, String& value);
   // A text holding a decimal number, or an integer value.
   Longint ReadInteger(const String& section, const String& ident, Longint defaultValue);
   // The same, held to low .. high: a number outside reads as the default.

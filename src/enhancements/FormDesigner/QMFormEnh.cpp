@@ -82,6 +82,10 @@ void TQMFormEnhExpert::LoadSettings() {
     FFastAlign = ini.ReadBool(GetRegPath(), QMFormEnh::FastAlignValue, false);
   }
   FCopyShortCut = Menus::TextToShortCut(shortCut);
+  // SaveSettings writes none as the empty text; any other text that names no shortcut was not
+  // written by it and reads as the default.
+  if (FCopyShortCut == 0 && !shortCut.empty())
+    FCopyShortCut = Menus::TextToShortCut(QMFormEnh::DefaultCopyShortCut);
   if (TAction* action = GetIDEAction()) action->SetShortCut(FCopyShortCut);
 }
 

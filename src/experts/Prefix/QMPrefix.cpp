@@ -260,8 +260,10 @@ void TQMPrefixExpert::LoadSettings() {
   FPrefixes->Clear();
   for (int i = 0; i < names.GetCount(); ++i) {
     const String& name = names.Get(i);
-    FPrefixes->Add(SysUtils::Format(
-        "%s=%s", {name, ini.ReadString(QMPrefix::PrefixesKey, name, QMPrefix::MissingPrefix)}));
+    // An entry whose value is no text counts as absent: the class has no prefix.
+    String prefix;
+    if (!ini.TryReadString(QMPrefix::PrefixesKey, name, prefix)) continue;
+    FPrefixes->Add(SysUtils::Format("%s=%s", {name, prefix}));
   }
   if (QMPrefix::PrefixList) QMPrefix::PrefixList->Assign(FPrefixes.get());
 }
