@@ -367,4 +367,97 @@ TEST_F(SettingsLoadTest, NoStoredValueKeepsTheAddInFromLoading) {
     }
   }
 }
+
+// The reader on its own: a count is held to the highest number that any entry's value carries,
+// plus one (numbers as "%d" writes them; names ignore case), and never exceeds the count stored.
+class SettingsReaderTest : public CoreFixture {
+ protected:
+  String Key() const { return BaseKey() + "\\Quillmate\\S"; }
+  void Put(const String& name, const TRegValue& value) {
+    Registry().CreateKey(HKEY_CURRENT_USER, Key());
+    Registry().SetValue(HKEY_CURRENT_USER, Key(), name, value);
+  }
+};
+
+TEST_F(SettingsReaderTest, ACountIsHeldToTheNumberedValuesPresent) {
+  struct TCase {
+    const char* What;
+    std::vector<std::pair<const char*, TRegValue>> Values;
+    int Count;
+  };
+  const TCase cases[] = {
+      {"nothing stored", {}, 0},
+      {"a count alone", {{"Count", Text("3")}}, 0},
+      {"a count beside one entry", {{"Count", Text("7")}, {"Name0", Text("a")}}, 1},
+      {"an entry of its other value",
+       {{"Count", Text("2")}, {"Name0", Text("a")}, {"Kind1", Text("1")}},
+       2},
+      {"a gap counts up to the highest",
+       {{"Count", Text("9")}, {"kind4", Text("1")}, {"Name0", Text("a")}},
+       5},
+      {"the stored count bounds",
+       {{"Count", Text("1")}, {"Name0", Text("a")}, {"Name1", Text("b")}},
+       1},
+      {"a negative count", {{"Count", Text("-1")}, {"Name0", Text("a")}}, 0},
+      {"a count of the wrong type", {{"Count", Binary()}, {"Name0", Text("a")}}, 0},
+      {"names that carry no number as written",
+       {{"Count", Text("9")}, {"Name", Text("a")}, {"Name01", Text("a")}, {"NameX1", Text("a")},
+        {"Name-1", Text("a")}, {"Name99999999999", Text("a")}},
+       0},
+  };
+  for (const TCase& c : cases) {
+    Registry().DeleteKey(HKEY_CURRENT_USER, Key());
+    for (const auto& [name, value] : c.Values) Put(name, value);
+    TQMSettingsReader reader(QMExpert::GetQMRegPath());
+    EXPECT_EQ(reader.ReadCount("S", "Count", {"Name%d", "Kind%d"}), c.Count) << c.What;
+  }
+}
+
+// Reading never makes a key, and a value of the wrong type is reported once until the next
+// load of the add-in.
+TEST_F(SettingsReaderTest, AWrongTypeIsReportedOnceAndNothingIsMade) {
+  TQMSettingsReader reader(QMExpert::GetQMRegPath());
+  EXPECT_FALSE(reader.KeyPresent());
+  EXPECT_EQ(reader.ReadString("S", "Name", "d"), "d");
+  EXPECT_FALSE(Registry().KeyExists(HKEY_CURRENT_USER, BaseKey() + "\\Quillmate"));
+
+  Put("Flag", Binary());
+  auto messages = [this] { return Services().GetMessageServices().GetLines(); };
+  EXPECT_TRUE(reader.ReadBool("S", "Flag", true));
+  EXPECT_FALSE(reader.ReadBool("S", "Flag", false));
+  const String line = QMSettings::WrongTypeMessage(Key(), "Flag");
+  EXPECT_EQ(line, "Quillmate: " + Key() + "\\Flag is not of the expected type; the default is used");
+  EXPECT_EQ(messages(), std::vector<String>{line});
+  QMSettings::ForgetReports();
+  EXPECT_EQ(reader.ReadInteger("S", "FLAG", 5), 5);
+  EXPECT_EQ(messages(), (std::vector<String>{line, QMSettings::WrongTypeMessage(Key(), "FLAG")}));
+}
+
+// The loads the issue names: a count of seven templates beside one, and two rules stored
+// without their empty values.
+TEST_F(SettingsLoadTest, CountsFollowTheEntriesStored) {
+  Put("CodeFormat\\Templates", "TemplateCount", Text("7"));
+  Put("CodeFormat\\Templates", "TemplateName0", Text("Wrap"));
+  Put("CodeFormat\\Templates", "Description0", Text("d"));
+  Put("CodeFormat\\Templates", "Template0", Binary("{|}"));
+  Put("CodeFormat\\Templates", "HotKey0", Text("0"));
+  Put("CorrectProperty", "DefCount", Text("2"));
+  for (const char* i : {"0", "1"}) {
+    Put("CorrectProperty", String("CompName") + i, Text("TButton"));
+    Put("CorrectProperty", String("PropName") + i, Text("Caption"));
+    Put("CorrectProperty", String("Active") + i, Text("1"));
+    Put("CorrectProperty", String("Compare") + i, Text("4"));
+    Put("CorrectProperty", String("Value") + i, Text(i));
+  }
+  Load();
+  TQMCodeFormatExpert* codeFormat = The<TQMCodeFormatExpert>();
+  ASSERT_EQ(codeFormat->GetTemplateCount(), 1);
+  EXPECT_EQ(codeFormat->GetTemplate(0)->GetTemplateName(), "Wrap");
+  EXPECT_EQ(codeFormat->GetMenuItem()->GetCount(), 1);
+  TObjectList* rules = The<TQMCorPropExpert>()->GetPropDefList();
+  ASSERT_EQ(rules->GetCount(), 2);
+  EXPECT_EQ(static_cast<TPropDef*>(rules->GetItem(1))->GetValue(), "1");
+  EXPECT_EQ(static_cast<TPropDef*>(rules->GetItem(1))->GetToValue(), "");
+  EXPECT_EQ(Messages(), std::vector<String>{});
+}
 }  // namespace
