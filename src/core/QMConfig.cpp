@@ -60,8 +60,8 @@ void TFormConfig::LoadExperts() {
       // An expert that keeps its working shortcut elsewhere (the favorites' add command) tells
       // it through IQMEMenuItem; for the others it is the main action's.
       IntfPtr<IQMEMenuItem> menuItem;
-      shortCut.Value = Supports(expert, menuItem) ? menuItem->GetShortcut()
-                                                  : action->GetAction()->GetShortCut();
+      shortCut.Value =
+          Supports(expert, menuItem) ? menuItem->GetShortcut() : action->GetAction()->GetShortCut();
       shortCut.Shown = QMConfig::ShortCutText(shortCut.Value);
     }
     FRowShortCuts.push_back(shortCut);

@@ -28,8 +28,7 @@ std::set<String>& Reported() {
 // The number n of a value named `prefix` followed by n in decimal as "%d" writes it (no sign,
 // no leading zero), or -1 when the name is not of that form. Names compare ignoring case.
 int NumberAfter(const String& name, const String& prefix) {
-  if (name.size() <= prefix.size() ||
-      !SysUtils::SameText(name.substr(0, prefix.size()), prefix))
+  if (name.size() <= prefix.size() || !SysUtils::SameText(name.substr(0, prefix.size()), prefix))
     return -1;
   const String digits = name.substr(prefix.size());
   if (digits.size() > 1 && digits[0] == '0') return -1;
@@ -68,15 +67,6 @@ template <class T>
 T TQMSettingsReader::WrongType(const String& section, const String& ident, T defaultValue) const {
   QMSettings::ReportWrongType(SectionPath(section), ident);
   return defaultValue;
-}
-
-bool TQMSettingsReader::KeyPresent() {
-  return KeyExists("\\" + FKeyPath);
-}
-
-bool TQMSettingsReader::HasValue(const String& section, const String& ident) {
-  TRegValue value;
-  return Get(section, ident, value);
 }
 
 String TQMSettingsReader::ReadString(const String& section, const String& ident,
@@ -135,29 +125,22 @@ int TQMSettingsReader::ReadCount(const String& section, const String& countIdent
   if (stored <= 0) return 0;
   std::vector<String> prefixes;
   for (const char* format : formats) prefixes.push_back(PrefixOf(format));
-  std::vector<String> names;
-  const String path = SectionPath(section);
-  if (RegistryStore::IsValidKeyPath(path)) GetStore()->GetValueNames(GetRootKey(), path, names);
+  TStringList names;
+  ReadSection(section, &names);
   int present = 0;
-  for (const String& name : names)
+  for (int i = 0; i < names.GetCount(); ++i)
     for (const String& prefix : prefixes)
-      if (const int n = NumberAfter(name, prefix); n >= 0) present = std::max(present, n + 1);
+      if (const int n = NumberAfter(names.Get(i), prefix); n >= 0)
+        present = std::max(present, n + 1);
   return static_cast<int>(std::min<Longint>(stored, present));
 }
 
 void TQMSettingsReader::ReadSection(const String& section, TStrings* strings) {
-  std::vector<String> names;
-  const String path = SectionPath(section);
-  if (RegistryStore::IsValidKeyPath(path)) GetStore()->GetValueNames(GetRootKey(), path, names);
-  strings->BeginUpdate();
-  try {
-    strings->Clear();
-    for (const String& name : names) strings->Add(name);
-  } catch (...) {
-    strings->EndUpdate();
-    throw;
-  }
-  strings->EndUpdate();
+  strings->Clear();
+  // Read-only: an absent section is not made, and the key is left again at once.
+  if (!OpenKeyReadOnly("\\" + SectionPath(section))) return;
+  GetValueNames(strings);
+  CloseKey();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -28,11 +28,6 @@ class TQMSettingsReader : public TRegistry {
   // Reads below `keyPath` (below HKEY_CURRENT_USER; GetQMRegPath for the add-in's own settings).
   explicit TQMSettingsReader(const String& keyPath);
 
-  // Whether the key itself exists.
-  bool KeyPresent();
-  // Whether the section holds a value of that name, of any type.
-  bool HasValue(const String& section, const String& ident);
-
   // A text or expandable text.
   String ReadString(const String& section, const String& ident, const String& defaultValue);
   // The same for a value that is left out when it is not a text: true with `value` set when a
@@ -41,8 +36,8 @@ class TQMSettingsReader : public TRegistry {
   // A text holding a decimal number, or an integer value.
   Longint ReadInteger(const String& section, const String& ident, Longint defaultValue);
   // The same, held to low .. high: a number outside reads as the default.
-  Longint ReadInteger(const String& section, const String& ident, Longint defaultValue,
-                      Longint low, Longint high);
+  Longint ReadInteger(const String& section, const String& ident, Longint defaultValue, Longint low,
+                      Longint high);
   // As ReadInteger; any number but 0 is true.
   bool ReadBool(const String& section, const String& ident, bool defaultValue);
   // A shortcut, the class library's 16-bit key code (default 0). A stored number that does not

@@ -139,22 +139,21 @@ void LoadRules(const String& regPath, TObjectList* list) {
   // "DefCount" is held to the rules that have any value stored (SaveSettings leaves the values
   // of a longer list behind, so the stored count bounds the reading too); a rule's absent values
   // take the defaults of a new rule.
-  const int count =
-      ini.ReadCount(RegSection, CountValue,
-                    {CompNameFormat, PropNameFormat, ActiveFormat, CompareFormat, ValueFormat,
-                     ToValueFormat, ActionFormat});
+  const int count = ini.ReadCount(RegSection, CountValue,
+                                  {CompNameFormat, PropNameFormat, ActiveFormat, CompareFormat,
+                                   ValueFormat, ToValueFormat, ActionFormat});
   TRuleBatch batch;
   for (int i = 0; i < count; ++i) {
     auto rule = std::make_unique<TPropDef>();
     rule->SetCompName(ini.ReadString(RegSection, ValueName(CompNameFormat, i), ""));
     rule->SetPropName(ini.ReadString(RegSection, ValueName(PropNameFormat, i), ""));
     rule->SetActive(ini.ReadBool(RegSection, ValueName(ActiveFormat, i), false));
-    rule->SetCompare(static_cast<TCompareOper>(
-        ini.ReadInteger(RegSection, ValueName(CompareFormat, i), coLarge, 0,
-                        static_cast<int>(std::size(CompareStr)) - 1)));
-    rule->SetAction(static_cast<TPropAction>(
-        ini.ReadInteger(RegSection, ValueName(ActionFormat, i), paWarn, 0,
-                        static_cast<int>(std::size(ActionStr)) - 1)));
+    rule->SetCompare(
+        static_cast<TCompareOper>(ini.ReadInteger(RegSection, ValueName(CompareFormat, i), coLarge,
+                                                  0, static_cast<int>(std::size(CompareStr)) - 1)));
+    rule->SetAction(
+        static_cast<TPropAction>(ini.ReadInteger(RegSection, ValueName(ActionFormat, i), paWarn, 0,
+                                                 static_cast<int>(std::size(ActionStr)) - 1)));
     rule->SetToValue(ini.ReadString(RegSection, ValueName(ToValueFormat, i), ""));
     rule->SetValue(ini.ReadString(RegSection, ValueName(ValueFormat, i), ""));
     batch.Rules.push_back(std::move(rule));

@@ -134,6 +134,7 @@ T* The() {
   return nullptr;
 }
 
+// clang-format off
 // The base values of a tool expert: "Active" (default on) and "ShortCut" (default none; the
 // favorites keep theirs on the add command).
 template <class T>
@@ -328,6 +329,8 @@ std::vector<TStoredValue> AllValues() {
   return values;
 }
 
+// clang-format on
+
 TEST_F(SettingsLoadTest, NoStoredValueKeepsTheAddInFromLoading) {
   enum class TKind { Absent, WrongType, OutOfRange };
   for (const TStoredValue& v : AllValues()) {
@@ -401,8 +404,12 @@ TEST_F(SettingsReaderTest, ACountIsHeldToTheNumberedValuesPresent) {
       {"a negative count", {{"Count", Text("-1")}, {"Name0", Text("a")}}, 0},
       {"a count of the wrong type", {{"Count", Binary()}, {"Name0", Text("a")}}, 0},
       {"names that carry no number as written",
-       {{"Count", Text("9")}, {"Name", Text("a")}, {"Name01", Text("a")}, {"NameX1", Text("a")},
-        {"Name-1", Text("a")}, {"Name99999999999", Text("a")}},
+       {{"Count", Text("9")},
+        {"Name", Text("a")},
+        {"Name01", Text("a")},
+        {"NameX1", Text("a")},
+        {"Name-1", Text("a")},
+        {"Name99999999999", Text("a")}},
        0},
   };
   for (const TCase& c : cases) {
@@ -417,8 +424,10 @@ TEST_F(SettingsReaderTest, ACountIsHeldToTheNumberedValuesPresent) {
 // load of the add-in.
 TEST_F(SettingsReaderTest, AWrongTypeIsReportedOnceAndNothingIsMade) {
   TQMSettingsReader reader(QMExpert::GetQMRegPath());
-  EXPECT_FALSE(reader.KeyPresent());
   EXPECT_EQ(reader.ReadString("S", "Name", "d"), "d");
+  TStringList names;
+  reader.ReadSection("S", &names);
+  EXPECT_EQ(reader.ReadCount("S", "Count", {"Name%d"}), 0);
   EXPECT_FALSE(Registry().KeyExists(HKEY_CURRENT_USER, BaseKey() + "\\Quillmate"));
 
   Put("Flag", Binary());
@@ -426,7 +435,8 @@ TEST_F(SettingsReaderTest, AWrongTypeIsReportedOnceAndNothingIsMade) {
   EXPECT_TRUE(reader.ReadBool("S", "Flag", true));
   EXPECT_FALSE(reader.ReadBool("S", "Flag", false));
   const String line = QMSettings::WrongTypeMessage(Key(), "Flag");
-  EXPECT_EQ(line, "Quillmate: " + Key() + "\\Flag is not of the expected type; the default is used");
+  EXPECT_EQ(line,
+            "Quillmate: " + Key() + "\\Flag is not of the expected type; the default is used");
   EXPECT_EQ(messages(), std::vector<String>{line});
   QMSettings::ForgetReports();
   EXPECT_EQ(reader.ReadInteger("S", "FLAG", 5), 5);

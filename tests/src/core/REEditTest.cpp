@@ -148,8 +148,8 @@ TEST_F(REEditTest, ValidAnswersTextsOfEveryLength) {
     bool Valid;
   };
   const TCase cases[] = {
-      {Limit - 1, "^a+$", true}, {Limit, "^a+$", true},     {Limit + 1, "^a+$", false},
-      {Limit * 4, "^a+$", false}, {Limit, "b", false},       {Limit + 1, "b", false},
+      {Limit - 1, "^a+$", true},  {Limit, "^a+$", true}, {Limit + 1, "^a+$", false},
+      {Limit * 4, "^a+$", false}, {Limit, "b", false},   {Limit + 1, "b", false},
       {Limit + 1, "", true},      {Limit * 4, "", true},
   };
   for (const TCase& c : cases) {

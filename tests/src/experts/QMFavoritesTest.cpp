@@ -192,11 +192,8 @@ TEST_F(QMFavoritesTest, TheConfigurationRowIsTheAddCommandsShortCut) {
     TShortCut Kept;
   };
   const TCase cases[] = {
-      {nullptr, "Ctrl+F", 16454},
-      {"Ctrl+K", "Ctrl+F", 16459},
-      {nullptr, "Ctrl+K", 16459},
-      {"None", "Ctrl+K", 0},
-      {nullptr, "None", 0},
+      {nullptr, "Ctrl+F", 16454}, {"Ctrl+K", "Ctrl+F", 16459}, {nullptr, "Ctrl+K", 16459},
+      {"None", "Ctrl+K", 0},      {nullptr, "None", 0},
   };
   for (const TCase& c : cases) {
     {
