@@ -29,7 +29,10 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
