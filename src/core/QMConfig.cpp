@@ -4,6 +4,7 @@
 #include "core/QMExperts.h"
 #include "core/QMShortCut.h"
 #include "core/QMUILib.h"
+#include "rtl/SysUtils.h"
 #include "vcl/ActnList.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Menus.h"
@@ -23,7 +24,10 @@ QM_DEFINE_CLASS(TFormConfig, QM_PUBLISHED_METHOD(TFormConfig, FormCreate),
 
 namespace QMConfig {
 String ShortCutText(TShortCut shortCut) {
-  return shortCut != 0 ? Menus::ShortCutToText(shortCut) : String(SNoShortCut);
+  if (shortCut == 0) return SNoShortCut;
+  const String text = Menus::ShortCutToText(shortCut);
+  // A key the class library has no name for still shows as something: its code.
+  return text.empty() ? "$" + SysUtils::IntToHex(static_cast<Integer>(shortCut), 4) : text;
 }
 }  // namespace QMConfig
 
@@ -51,10 +55,17 @@ void TFormConfig::LoadExperts() {
     row->SetCaption(wizard->GetName());
     row->SetChecked(wizard->GetActive());
     IntfPtr<IQMEAction> action;
-    if (Supports(expert, action))
-      row->GetSubItems()->Add(QMConfig::ShortCutText(action->GetAction()->GetShortCut()));
-    else
-      row->GetSubItems()->Add(QMConfig::SNotSupported);
+    TRowShortCut shortCut{0, QMConfig::SNotSupported};
+    if (Supports(expert, action)) {
+      // An expert that keeps its working shortcut elsewhere (the favorites' add command) tells
+      // it through IQMEMenuItem; for the others it is the main action's.
+      IntfPtr<IQMEMenuItem> menuItem;
+      shortCut.Value =
+          Supports(expert, menuItem) ? menuItem->GetShortcut() : action->GetAction()->GetShortCut();
+      shortCut.Shown = QMConfig::ShortCutText(shortCut.Value);
+    }
+    FRowShortCuts.push_back(shortCut);
+    row->GetSubItems()->Add(shortCut.Shown);
   }
 
   for (int i = 0; i < experts->GetEnhCount(); ++i) {
@@ -92,9 +103,20 @@ void TFormConfig::ActionShortCutExecute(TObject*) {
   IntfPtr<IQMEAction> action;
   if (!row || !Supports(SelectedExpert(), action)) return;
   std::unique_ptr<TFormShortCut> dialog(new TFormShortCut(Application));
-  dialog->SetShortCut(action->GetAction()->GetShortCut());
-  if (dialog->ShowModal() == mrOk)
-    row->GetSubItems()->Put(0, QMConfig::ShortCutText(dialog->GetShortCut()));
+  dialog->SetShortCut(RowShortCut(row->GetIndex()));
+  if (dialog->ShowModal() != mrOk) return;
+  TRowShortCut& shortCut = FRowShortCuts.at(row->GetIndex());
+  shortCut.Value = dialog->GetShortCut();
+  shortCut.Shown = QMConfig::ShortCutText(shortCut.Value);
+  row->GetSubItems()->Put(0, shortCut.Shown);
+}
+
+TShortCut TFormConfig::RowShortCut(int index) {
+  TListItem* row = lvExperts->GetItems()->GetItem(index);
+  const String text = row->GetSubItems()->GetCount() > 0 ? row->GetSubItems()->Get(0) : String();
+  if (index < static_cast<int>(FRowShortCuts.size()) && text == FRowShortCuts[index].Shown)
+    return FRowShortCuts[index].Value;
+  return Menus::TextToShortCut(text);
 }
 
 void TFormConfig::ActionConfigUpdate(TObject*) {
@@ -136,9 +158,7 @@ void TFormConfig::btnOKClick(TObject*) {
     if (isWizard) wizard->SetActive(row->GetChecked());
     IntfPtr<IQMEAction> action;
     if (Supports(expert, action)) {
-      const String text =
-          row->GetSubItems()->GetCount() > 0 ? row->GetSubItems()->Get(0) : String();
-      const TShortCut shortCut = Menus::TextToShortCut(text);
+      const TShortCut shortCut = RowShortCut(i);
       TAction* expertAction = action->GetAction();
       experts->GetActionManager()->UpdateShortCut(expertAction->GetName(), shortCut);
       expertAction->SetShortCut(shortCut);

@@ -6,7 +6,10 @@
 // and the framework's interfaces. Row i of the "Experts" list stands for the tool expert at
 // index i of the experts manager; the rows are never sorted, so the position is the link. A
 // row's check box holds the expert's active flag, its first sub-item the shortcut as text
-// ("None" for none, "Not Supported" for an expert without a main action). The "IDE
+// ("None" for none, "Not Supported" for an expert without a main action, "$<hex code>" for a
+// key without a name). A row's shortcut is the expert's IQMEMenuItem::GetShortcut when it
+// answers that interface (an expert whose working shortcut sits on another action), else its
+// main action's; a row nobody changed hands back exactly that value on OK. The "IDE
 // Enhancements" page holds one tab per enhancement, hosting the form the enhancement made,
 // owned by its tab sheet.
 //
@@ -19,7 +22,10 @@
 #pragma once
 
 #include "rtl/System.h"
+#include "vcl/ActnList.h"
 #include "vcl/Forms.h"
+
+#include <vector>
 
 class TAction;
 class TActionList;
@@ -47,8 +53,8 @@ class TFormConfig : public TForm {
   // "ShortCut": enabled for a selected row whose expert has a main action and does not manage
   // its shortcuts itself (IQMEConfig2).
   void ActionShortCutUpdate(TObject* sender);
-  // Asks for a new shortcut for the selected row (the shortcut dialog, opened at the action's
-  // current shortcut) and shows it in the row; nothing is applied yet. Does nothing when the
+  // Asks for a new shortcut for the selected row (the shortcut dialog, opened at the row's
+  // shortcut) and shows it in the row; nothing is applied yet. Does nothing when the
   // row's expert has no main action or no row is selected.
   void ActionShortCutExecute(TObject* sender);
   // "Configure...": enabled when CanConfig.
@@ -85,6 +91,17 @@ class TFormConfig : public TForm {
  private:
   // The expert of the selected row, or null when no row is selected.
   IntfPtr<IInterface> SelectedExpert();
+  // The shortcut row `index` stands for: the one it was filled with or last given through the
+  // shortcut dialog while its text is still the one shown for it, so that a row nobody touched
+  // keeps its value, also a shortcut whose key has no name; a text put there otherwise is
+  // converted back (TextToShortCut: "None", "Not Supported" and unknown texts give 0).
+  TShortCut RowShortCut(int index);
+
+  struct TRowShortCut {
+    TShortCut Value;
+    String Shown;  // the text the row was given for Value
+  };
+  std::vector<TRowShortCut> FRowShortCuts;  // by row
 };
 
 namespace QMConfig {

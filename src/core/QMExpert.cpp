@@ -1,5 +1,6 @@
 #include "core/QMExpert.h"
 
+#include "core/QMSettings.h"
 #include "ideaccess/QMOTALib.h"
 #include "ideaccess/Qmiolib.h"
 #include "ideaccess/dvOTA.h"
@@ -86,7 +87,7 @@ TWizardState TCustomQMBaseExpert::GetState() {
 void TCustomQMBaseExpert::LoadSettings() {
   bool active;
   {
-    TRegIniFile ini(QMExpert::GetQMRegPath());
+    TQMSettingsReader ini(QMExpert::GetQMRegPath());
     active = ini.ReadBool(GetRegPath(), ActiveValue, true);
   }
   SetActive(active);
@@ -118,12 +119,12 @@ void TCustomQMExpert::SetActive(bool value) {
 
 void TCustomQMExpert::LoadSettings() {
   TCustomQMBaseExpert::LoadSettings();
-  Longint shortCut;
+  TShortCut shortCut;
   {
-    TRegIniFile ini(QMExpert::GetQMRegPath());
-    shortCut = ini.ReadInteger(GetRegPath(), ShortCutValue, 0);
+    TQMSettingsReader ini(QMExpert::GetQMRegPath());
+    shortCut = ini.ReadShortCut(GetRegPath(), ShortCutValue);
   }
-  FAction->SetShortCut(static_cast<TShortCut>(shortCut));
+  FAction->SetShortCut(shortCut);
 }
 
 void TCustomQMExpert::SaveSettings() {
@@ -152,6 +153,7 @@ TInterfaceList* QMExpertList = nullptr;
 TInterfaceList* QMEIDEEnhList = nullptr;
 
 void Initialize() {
+  QMSettings::ForgetReports();
   if (!QMExpertList) QMExpertList = NewRegistry();
   if (!QMEIDEEnhList) QMEIDEEnhList = NewRegistry();
 }

@@ -134,7 +134,7 @@ class TCustomQMBaseExpert : public TNotifierObject, public virtual IQMEWizard {
   // The enabled state alone.
   TWizardState GetState() override;
   // Reads the boolean "Active" of section GetRegPath below GetQMRegPath (default true) and
-  // passes it to SetActive. Failures of the registry wrapper pass to the caller.
+  // passes it to SetActive. What is stored never makes it fail (TQMSettingsReader).
   void LoadSettings() override;
   // Writes the flag as the boolean "Active" of the section.
   void SaveSettings() override;
@@ -159,7 +159,8 @@ class TCustomQMExpert : public TCustomQMBaseExpert, public virtual IQMEAction {
 
   // Also shows or hides the main action (and with it the menu item bound to it).
   void SetActive(bool value) override;
-  // Also reads the integer "ShortCut" (default 0) into the main action's shortcut.
+  // Also reads the integer "ShortCut" (default 0; a number beyond 16 bits reads 0) into the
+  // main action's shortcut.
   void LoadSettings() override;
   // Also writes the main action's shortcut as the integer "ShortCut".
   void SaveSettings() override;

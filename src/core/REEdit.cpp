@@ -65,8 +65,8 @@ bool TREEdit::GetValid() {
   const String text = GetText();
   if (!FCanEmpty && text.empty()) return false;
   if (FExpression.empty()) return true;
-  FRegExpr->SetExpression(FExpression);
-  return FRegExpr->Exec(text);
+  // A text the engine cannot take (longer than it searches) is not valid; no error escapes.
+  return Matches(FExpression, text);
 }
 
 bool TREEdit::Matches(const String& pattern, const String& text) {

@@ -29,8 +29,9 @@ class TREEdit : public TCustomEdit {
   ~TREEdit() override;
 
   // False for an empty text while CanEmpty is false; otherwise true without Expression, else
-  // whether the text holds a match of Expression (compiled anew for each call). A text too long
-  // for the engine raises its ERegExpr.
+  // whether the text holds a match of Expression (compiled anew for each call). A text the
+  // engine cannot search (longer than TRegExpr::MaxInputLength bytes) is not valid; nothing
+  // raises.
   bool GetValid();
   bool GetEmpty() const { return GetText().empty(); }
 

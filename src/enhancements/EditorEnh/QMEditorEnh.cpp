@@ -2,6 +2,7 @@
 
 #include "core/QMBuild.h"
 #include "core/QMExperts.h"
+#include "core/QMSettings.h"
 #include "core/QMUILib.h"
 #include "enhancements/EditorEnh/QMEditEnhCfg.h"
 #include "ideaccess/QMOTALib.h"
@@ -248,7 +249,7 @@ String TQMEditorEnhExpert::GetRegPath() {
 
 void TQMEditorEnhExpert::LoadSettings() {
   {
-    TRegIniFile ini(QMExpert::GetQMRegPath());
+    TQMSettingsReader ini(QMExpert::GetQMRegPath());
     FBreakpointMenu = ini.ReadBool(RegSection, RegBreakpointMenu, false);
     FSelectAllMenu = ini.ReadBool(RegSection, RegSelectAllMenu, false);
     FDblClickClose = ini.ReadBool(RegSection, RegDblClickClose, false);

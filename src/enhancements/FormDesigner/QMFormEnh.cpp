@@ -1,6 +1,7 @@
 #include "enhancements/FormDesigner/QMFormEnh.h"
 
 #include "core/QMDataModule.h"
+#include "core/QMSettings.h"
 #include "enhancements/FormDesigner/QMFrmFormEnh.h"
 #include "ideaccess/QMOTALib.h"
 #include "ideaccess/Qmstrlib.h"
@@ -74,13 +75,17 @@ String TQMFormEnhExpert::GetPageCaption() {
 void TQMFormEnhExpert::LoadSettings() {
   String shortCut;
   {
-    TRegIniFile ini(QMExpert::GetQMRegPath());
+    TQMSettingsReader ini(QMExpert::GetQMRegPath());
     FCopyCompName = ini.ReadBool(GetRegPath(), QMFormEnh::CopyCompNameValue, false);
     shortCut =
         ini.ReadString(GetRegPath(), QMFormEnh::CopyShortCutValue, QMFormEnh::DefaultCopyShortCut);
     FFastAlign = ini.ReadBool(GetRegPath(), QMFormEnh::FastAlignValue, false);
   }
   FCopyShortCut = Menus::TextToShortCut(shortCut);
+  // SaveSettings writes none as the empty text; any other text that names no shortcut was not
+  // written by it and reads as the default.
+  if (FCopyShortCut == 0 && !shortCut.empty())
+    FCopyShortCut = Menus::TextToShortCut(QMFormEnh::DefaultCopyShortCut);
   if (TAction* action = GetIDEAction()) action->SetShortCut(FCopyShortCut);
 }
 

@@ -1,6 +1,7 @@
 #include "enhancements/MainWindow/QMMainEnh.h"
 
 #include "core/QMBuild.h"
+#include "core/QMSettings.h"
 #include "core/QMUILib.h"
 #include "enhancements/MainWindow/QMFormMainEnh.h"
 #include "ideaccess/QMOTALib.h"
@@ -125,7 +126,7 @@ void TQMMainEnhExpert::ClearTools() {
 
 void TQMMainEnhExpert::LoadSettings() {
   {
-    TRegIniFile ini(QMExpert::GetQMRegPath());
+    TQMSettingsReader ini(QMExpert::GetQMRegPath());
     FInstallToolsbar = ini.ReadBool(RegSection, InstallToolsbarValue, false);
     FInstallNewMenu = ini.ReadBool(RegSection, InstallNewMenuValue, false);
     FMoveNewMenu = ini.ReadBool(RegSection, MoveNewMenuValue, false);
@@ -238,29 +239,13 @@ void TQMMainEnhExpert::InstallToolsbar() {
 
 void TQMMainEnhExpert::LoadTools() {
   if (!FToolbar) return;
-  // The registry class opens the key for writing and makes it, empty, when it is absent; the
-  // values lie in the key itself (section ""). Its destructor closes the key on every way out.
-  TRegIniFile ini(QMOTALib::GetIDERegPath() + "\\" + TransferKey);
+  // The IDE's key is only read: an absent key yields no tools and is not made. The values lie in
+  // the key itself (section ""). "Count" is a text or an integer; of any other type it yields no
+  // tools. It is held to the tools that have any value stored.
+  TQMSettingsReader ini(QMOTALib::GetIDERegPath() + "\\" + TransferKey);
   ClearTools();
-
-  if (!ini.ValueExists(CountValue)) return;
-  int count = 0;
-  switch (ini.GetDataType(CountValue)) {
-    case rdString:
-    case rdExpandString:
-      count = SysUtils::StrToIntDef(ini.ReadString(CountValue), 0);
-      break;
-    case rdInteger:
-      count = ini.ReadInteger(CountValue);
-      break;
-    default:
-      return;
-  }
-  // A tool is made of values of the key, so a count beyond the values there are cannot be the
-  // IDE's; a damaged one would only fill memory with empty tools. It is held to the values.
-  TStringList names;
-  ini.ReadSection("", &names);
-  count = std::min(count, names.GetCount());
+  const int count =
+      ini.ReadCount("", CountValue, {ParamsFormat, PathFormat, TitleFormat, WorkingDirFormat});
 
   for (int i = 0; i < count; ++i) {
     auto* tool = new TToolParam;

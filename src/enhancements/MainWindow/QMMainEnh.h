@@ -83,7 +83,8 @@ class TQMMainEnhExpert : public TCustomQMEnhExpert {
   String GetPageCaption() override;
   // Reads the three settings and applies them: installs the toolbar when it is on and the IDE
   // has no "Toolsbar", makes this build's File menu change when its option is on. Nothing is
-  // removed here. Registry failures and those of installing pass to the caller.
+  // removed here. What is stored never makes it fail (TQMSettingsReader); failures of
+  // installing pass to the caller.
   void LoadSettings() override;
   // Takes the three settings from the settings page (without a live page they stay as they
   // are), writes them, then installs or removes the toolbar and makes or undoes this build's
@@ -98,8 +99,11 @@ class TQMMainEnhExpert : public TCustomQMEnhExpert {
   // "ViewStandardCommand", the View command. Without "StandardToolBar" nothing is built.
   void InstallToolsbar();
   // Reads the external tools list into the tool list and gives each valid tool an action and a
-  // button. Does nothing while there is no toolbar. A failure ends the loading, the tools loaded
-  // before it keeping their actions and buttons, and passes on; the key is closed in any case.
+  // button. Does nothing while there is no toolbar. The IDE's key is only read (an absent key
+  // is not made) and what it holds never fails the reading: "Count" is held to the tools that
+  // have any value stored, a value of the wrong type reads as empty. A failure of the image list
+  // or an action ends the loading, the tools loaded before it keeping their actions and buttons,
+  // and passes on.
   void LoadTools();
   // Takes back everything InstallToolsbar and LoadTools put into the IDE: the View command, the
   // toolbar with its buttons, every "Quillmate" action named "Tools..." of the main action list,

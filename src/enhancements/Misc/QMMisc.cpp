@@ -1,5 +1,6 @@
 #include "enhancements/Misc/QMMisc.h"
 
+#include "core/QMSettings.h"
 #include "enhancements/Misc/QMFrmMisc.h"
 #include "ideaccess/QMOTALib.h"
 #include "ideaccess/VersionInfo.h"
@@ -50,7 +51,7 @@ String TQMMiscExpert::GetPageCaption() {
 }
 
 void TQMMiscExpert::LoadSettings() {
-  TRegIniFile ini(QMExpert::GetQMRegPath());
+  TQMSettingsReader ini(QMExpert::GetQMRegPath());
   FAutoIncBuildNo = ini.ReadBool(QMMisc::RegSection, QMMisc::AutoIncBuildNoValue, false);
   FIncludeTime = ini.ReadBool(QMMisc::RegSection, QMMisc::IncludeTimeValue, false);
   FSynProductVer = ini.ReadBool(QMMisc::RegSection, QMMisc::SynProductVerValue, false);

@@ -38,7 +38,7 @@ class TQMMiscExpert : public TCustomQMEnhExpert, public virtual IOTAIDENotifier5
   String GetIDString() override;
   String GetName() override;
   // Reads the four values of section "Misc" and the value names of its sub-key "TimeFormats".
-  // Nothing is installed. Failures of the registry wrapper pass to the caller.
+  // Nothing is installed. What is stored never makes it fail (TQMSettingsReader).
   void LoadSettings() override;
   // Takes the settings from the page when one is alive (the configuration dialog that made it is
   // still open), then writes the four values and every remembered format as a value name with an

@@ -1,6 +1,7 @@
 #include "enhancements/ObjInsp/QMInspEnh.h"
 
 #include "core/QMExperts.h"
+#include "core/QMSettings.h"
 #include "core/QMUILib.h"
 #include "enhancements/ObjInsp/QMInspEnhCfg.h"
 #include "ideaccess/QMOTALib.h"
@@ -13,6 +14,7 @@
 #include "vcl/Menus.h"
 
 #include <algorithm>
+#include <iterator>
 
 QM_DEFINE_CLASS(TQMInspEnhExpert)
 
@@ -52,7 +54,7 @@ String TQMInspEnhExpert::GetPageCaption() {
 
 void TQMInspEnhExpert::LoadSettings() {
   {
-    TRegIniFile ini(QMExpert::GetQMRegPath());
+    TQMSettingsReader ini(QMExpert::GetQMRegPath());
     FInstallEditMenu = ini.ReadBool(QMInspEnh::RegSection, QMInspEnh::EditMenuValue, false);
     FInstallUndoMenu = ini.ReadBool(QMInspEnh::RegSection, QMInspEnh::UndoMenuValue, false);
   }
@@ -148,12 +150,27 @@ void TQMInspEnhExpert::InstallEditMenu() {
 
 void TQMInspEnhExpert::UnInstallEditMenu() {
   if (!GetInspMenu()) return;
-  for (const QMInspEnh::TInspItem& entry : QMInspEnh::EditItems) FreeMenuItem(entry.Name);
+  FreeGroup(QMInspEnh::EditItems, std::size(QMInspEnh::EditItems));
 }
 
 void TQMInspEnhExpert::UnIntallUndoMenu() {
   if (!GetInspMenu()) return;
-  for (const QMInspEnh::TInspItem& entry : QMInspEnh::UndoItems) FreeMenuItem(entry.Name);
+  FreeGroup(QMInspEnh::UndoItems, std::size(QMInspEnh::UndoItems));
+}
+
+void TQMInspEnhExpert::FreeGroup(const QMInspEnh::TInspItem* items, std::size_t count) {
+  // The separator is found by its place, also when an earlier load of the add-in installed it.
+  TMenuItem* separator = nullptr;
+  if (TMenuItem* last = QMUILib::GetMenuItemByName(GetInspMenu(), items[count - 1].Name)) {
+    TMenuItem* parent = last->GetParent();
+    const int next = last->GetMenuIndex() + 1;
+    if (parent && next < parent->GetCount()) {
+      TMenuItem* item = parent->GetItem(next);
+      if (item->IsLine() && item->GetName().empty() && !item->GetAction()) separator = item;
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) FreeMenuItem(items[i].Name);
+  delete separator;
 }
 
 // ---------------------------------------------------------------------------------------------

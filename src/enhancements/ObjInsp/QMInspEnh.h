@@ -9,8 +9,9 @@
 // dialog is confirmed. With both groups installed the popup begins: Undo, Redo, separator, Cut,
 // Copy, Paste, Delete, separator, then the inspector's own items. A group counts as present
 // while its marker item exists ("ecUndoItem", "ecCopyItem"), so installing twice adds nothing.
-// The separators carry no name: removing a group leaves its separator in the popup, and
-// installing again adds a new one.
+// The separators carry no name; each belongs to its group, follows the group's last item
+// (Redo, Delete) and goes with it, so switching a group off and on again any number of times
+// leaves one separator per installed group.
 //
 // Every inserted item bound to an IDE action has a line "<action>=<shortcut>" in the add-in's
 // shortcut table while it exists.
@@ -21,6 +22,7 @@
 #include "ota/ToolsAPI.h"
 #include "rtl/System.h"
 
+#include <cstddef>
 #include <memory>
 
 class TComponent;
@@ -28,6 +30,9 @@ class TForm;
 class TFormInspCfg;
 class TMenuItem;
 class TPopupMenu;
+namespace QMInspEnh {
+struct TInspItem;
+}
 
 class TQMInspEnhExpert : public TNotifierObject,
                          public virtual IQMEIDEEnhConfigIntf,
@@ -77,10 +82,12 @@ class TQMInspEnhExpert : public TNotifierObject,
   // Cut, Copy, Paste, Delete and a separator, just behind the separator that follows Redo, or at
   // the top without Redo; nothing while "ecCopyItem" is present or without the popup menu.
   void InstallEditMenu();
+  // Frees the edit items and the unnamed separator that follows Delete.
   void UnInstallEditMenu();
   // Undo, Redo and a separator at the top; nothing while "ecUndoItem" is present or without the
   // popup menu.
   void InstallUndoMenu();
+  // Frees the undo items and the unnamed separator that follows Redo.
   void UnIntallUndoMenu();
 
   bool GetInstallEditMenu() const noexcept { return FInstallEditMenu; }
@@ -92,6 +99,9 @@ class TQMInspEnhExpert : public TNotifierObject,
   ~TQMInspEnhExpert() override;
 
  private:
+  // Frees the items of a group and the unnamed separator that follows its last item.
+  void FreeGroup(const QMInspEnh::TInspItem* items, std::size_t count);
+
   bool FActive = false;
   bool FInstallEditMenu = false;
   bool FInstallUndoMenu = false;

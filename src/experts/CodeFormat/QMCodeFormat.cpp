@@ -1,6 +1,7 @@
 #include "experts/CodeFormat/QMCodeFormat.h"
 
 #include "core/QMExperts.h"
+#include "core/QMSettings.h"
 #include "experts/CodeFormat/QMFormFormat.h"
 #include "ideaccess/QMOTALib.h"
 #include "ideaccess/Qmrttilib.h"
@@ -146,23 +147,22 @@ String TQMCodeFormatExpert::GetIconResID() {
 
 void TQMCodeFormatExpert::LoadSettings() {
   TCustomQMExpert::LoadSettings();
-  TQMRegIniFile ini(QMExpert::GetQMRegPath());
+  TQMSettingsReader ini(QMExpert::GetQMRegPath());
   const String section = TemplatesSection();
-  int count = ini.ReadInteger(section, QMCodeFormat::CountValue, 0);
-  // A count beyond the values the key holds was not written by SaveSettings (which writes four
-  // per template); reading that many absent templates would only fill memory, so the count is
-  // held to the values there are.
-  TStringList names;
-  ini.ReadSection(section, &names);
-  count = std::min(count, names.GetCount());
+  // The count is held to the templates that have any value stored; a template's absent values
+  // take their defaults.
+  const int count = ini.ReadCount(section, QMCodeFormat::CountValue,
+                                  {QMCodeFormat::DescriptionFormat, QMCodeFormat::TemplateFormat,
+                                   QMCodeFormat::TemplateNameFormat, QMCodeFormat::HotKeyFormat});
   for (int i = 0; i < count; ++i) {
     auto item = std::make_unique<TFormatTemplate>();
     item->SetDescription(
         ini.ReadString(section, ValueName(QMCodeFormat::DescriptionFormat, i), ""));
-    item->SetTemplate(ini.ReadStringAsBin(section, ValueName(QMCodeFormat::TemplateFormat, i), ""));
+    item->SetTemplate(
+        ini.ReadBinaryString(section, ValueName(QMCodeFormat::TemplateFormat, i), ""));
     item->SetTemplateName(
         ini.ReadString(section, ValueName(QMCodeFormat::TemplateNameFormat, i), ""));
-    item->SetHotKey(ini.ReadInteger(section, ValueName(QMCodeFormat::HotKeyFormat, i), 0));
+    item->SetHotKey(ini.ReadShortCut(section, ValueName(QMCodeFormat::HotKeyFormat, i)));
     FTemplates->Add(item.release());
   }
   SortObjList(0, FTemplates->GetCount() - 1);

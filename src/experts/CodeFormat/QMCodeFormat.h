@@ -102,7 +102,9 @@ class TQMCodeFormatExpert : public TCustomQMExpert,
   String GetName() override;
   String GetIconResID() override;
   // The base's values, then the templates: TemplateCount and, for each, its description, text
-  // (binary), name and hot key from the sub-key "Templates" of the section; then sorted.
+  // (binary), name and hot key from the sub-key "Templates" of the section; then sorted. The
+  // count is held to the templates that have any value stored; a value that is absent or of the
+  // wrong type reads as its default (TQMSettingsReader).
   void LoadSettings() override;
   // The base's values, then the sub-key "Templates" deleted as a whole and written again from
   // the list: no value of a removed template survives.

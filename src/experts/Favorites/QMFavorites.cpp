@@ -146,8 +146,9 @@ void TQMFavorExpert::LoadSettings() {
 }
 
 void TQMFavorExpert::SaveSettings() {
-  const TShortCut kept = FAddAction ? FAddAction->GetShortCut() : FShortCut;
-  if (FAction->GetShortCut() == 0) FAction->SetShortCut(kept);
+  // The configuration dialog shows this expert's row with GetShortcut (the add action's) and
+  // puts the row's shortcut on the main action before it saves, an untouched row its old one
+  // and None 0: the main action's shortcut is the one to keep, also when it is none.
   TCustomQMExpert::SaveSettings();
   FShortCut = FAction->GetShortCut();
   FAction->SetShortCut(0);

@@ -96,9 +96,9 @@ class TQMFavorExpert : public TCustomQMExpert, public virtual IQMEMenuItem {
   void LoadSettings() override;
   // Stores the shortcut the configuration dialog left on the main action and moves it to the
   // add action and its line of the shortcut table; the main action and its line hold none
-  // afterwards. The dialog shows the main action's shortcut, which is always none for this
-  // expert, so a none from it keeps the add action's shortcut (stored again as it is) instead
-  // of wiping it on every confirmation; a shortcut chosen there replaces it.
+  // afterwards, so only the add action ever holds it. The dialog shows this expert's row with
+  // GetShortcut and hands back that shortcut for an untouched row, the chosen one otherwise,
+  // and 0 for None, which clears it.
   void SaveSettings() override;
 
   // IQMEMenuItem: builds the submenu under the item the action manager made for the main

@@ -1,6 +1,7 @@
 #include "experts/Prefix/QMPrefix.h"
 
 #include "core/QMBuild.h"
+#include "core/QMSettings.h"
 #include "experts/Prefix/QConfigPrefix.h"
 #include "experts/Prefix/QFormPrefix.h"
 #include "experts/Prefix/QFormSuggest.h"
@@ -251,7 +252,7 @@ String TQMPrefixExpert::GetIconResID() {
 
 void TQMPrefixExpert::LoadSettings() {
   TCustomQMExpert::LoadSettings();
-  TRegIniFile ini(QMExpert::GetQMRegPath());
+  TQMSettingsReader ini(QMExpert::GetQMRegPath());
   FAutoPrefix = ini.ReadBool(QMPrefix::RegSection, QMPrefix::AutoPrefixValue, true);
   FAutoPopSuggestDlg = ini.ReadBool(QMPrefix::RegSection, QMPrefix::AutoPopSuggestDlgValue, true);
   FPopPrefixDefine = ini.ReadBool(QMPrefix::RegSection, QMPrefix::PopPrefixDefineValue, true);
@@ -260,8 +261,10 @@ void TQMPrefixExpert::LoadSettings() {
   FPrefixes->Clear();
   for (int i = 0; i < names.GetCount(); ++i) {
     const String& name = names.Get(i);
-    FPrefixes->Add(SysUtils::Format(
-        "%s=%s", {name, ini.ReadString(QMPrefix::PrefixesKey, name, QMPrefix::MissingPrefix)}));
+    // An entry whose value is no text counts as absent: the class has no prefix.
+    String prefix;
+    if (!ini.TryReadString(QMPrefix::PrefixesKey, name, prefix)) continue;
+    FPrefixes->Add(SysUtils::Format("%s=%s", {name, prefix}));
   }
   if (QMPrefix::PrefixList) QMPrefix::PrefixList->Assign(FPrefixes.get());
 }

@@ -218,7 +218,6 @@ inline constexpr const char* PrefixesKey = "PrefixExpert\\Prefixes";
 inline constexpr const char* AutoPrefixValue = "AutoPrefix";
 inline constexpr const char* AutoPopSuggestDlgValue = "AutoPopSuggestDlg";
 inline constexpr const char* PopPrefixDefineValue = "PopPrefixDefine";
-inline constexpr const char* MissingPrefix = "Error";
 inline constexpr const char* IDString = "Quillmate.PrefixExpert";
 inline constexpr const char* DisplayName = "Prefix Expert";
 inline constexpr const char* ActionCaption = "Prefix Expert";

@@ -1,5 +1,6 @@
 #include "experts/PropCorrection/QMCorProp.h"
 
+#include "core/QMSettings.h"
 #include "core/QMUILib.h"
 #include "experts/PropCorrection/QMCorPropCfg.h"
 #include "experts/PropCorrection/QMFrmCorProp.h"
@@ -30,14 +31,6 @@ String ValueName(const char* format, int index) {
 
 TPropDef* RuleAt(TObjectList* list, int index) {
   return static_cast<TPropDef*>(list->GetItem(index));
-}
-
-// The values of one rule in the registry.
-constexpr int ValuesPerRule = 7;
-
-// A stored ordinal, or `fallback` when it lies outside 0 .. count - 1.
-int InRange(int value, int count, int fallback) {
-  return value >= 0 && value < count ? value : fallback;
 }
 
 // The rules of a read, freed unless handed over.
@@ -142,23 +135,25 @@ void SaveRules(const String& regPath, TObjectList* list) {
 }
 
 void LoadRules(const String& regPath, TObjectList* list) {
-  TRegIniFile ini(regPath);
-  int count = ini.ReadInteger(RegSection, CountValue, 0);
-  TStringList names;
-  ini.ReadSection(RegSection, &names);
-  count = std::min(count, names.GetCount() / ValuesPerRule);
+  TQMSettingsReader ini(regPath);
+  // "DefCount" is held to the rules that have any value stored (SaveSettings leaves the values
+  // of a longer list behind, so the stored count bounds the reading too); a rule's absent values
+  // take the defaults of a new rule.
+  const int count = ini.ReadCount(RegSection, CountValue,
+                                  {CompNameFormat, PropNameFormat, ActiveFormat, CompareFormat,
+                                   ValueFormat, ToValueFormat, ActionFormat});
   TRuleBatch batch;
   for (int i = 0; i < count; ++i) {
     auto rule = std::make_unique<TPropDef>();
     rule->SetCompName(ini.ReadString(RegSection, ValueName(CompNameFormat, i), ""));
     rule->SetPropName(ini.ReadString(RegSection, ValueName(PropNameFormat, i), ""));
     rule->SetActive(ini.ReadBool(RegSection, ValueName(ActiveFormat, i), false));
-    rule->SetCompare(static_cast<TCompareOper>(
-        InRange(ini.ReadInteger(RegSection, ValueName(CompareFormat, i), coLarge),
-                static_cast<int>(std::size(CompareStr)), coLarge)));
-    rule->SetAction(static_cast<TPropAction>(
-        InRange(ini.ReadInteger(RegSection, ValueName(ActionFormat, i), paWarn),
-                static_cast<int>(std::size(ActionStr)), paWarn)));
+    rule->SetCompare(
+        static_cast<TCompareOper>(ini.ReadInteger(RegSection, ValueName(CompareFormat, i), coLarge,
+                                                  0, static_cast<int>(std::size(CompareStr)) - 1)));
+    rule->SetAction(
+        static_cast<TPropAction>(ini.ReadInteger(RegSection, ValueName(ActionFormat, i), paWarn, 0,
+                                                 static_cast<int>(std::size(ActionStr)) - 1)));
     rule->SetToValue(ini.ReadString(RegSection, ValueName(ToValueFormat, i), ""));
     rule->SetValue(ini.ReadString(RegSection, ValueName(ValueFormat, i), ""));
     batch.Rules.push_back(std::move(rule));

@@ -367,6 +367,81 @@ TEST_F(QMConfigTest, OkAppliesEveryRowAndSavesEveryFeature) {
   EXPECT_EQ(ReadSetting("B", "ShortCut"), "0");
 }
 
+// A row nobody touched hands back exactly what it was filled with, whatever kind of row it is:
+// a named shortcut, none, a key without a name (Ctrl with key 0xE2, a stored -1), an expert that
+// manages its own shortcuts, one without a main action. A shortcut cleared through the shortcut
+// dialog is stored as none, and a reload shows every row as it was saved.
+TEST_F(QMConfigTest, UntouchedRowsKeepTheirShortCutsThroughOkAndAReload) {
+  struct TRow {
+    const char* Name;
+    TConfigExpert::TKind Kind;
+    const char* Stored;  // "ShortCut" as stored, or null for none
+    TShortCut Loaded;
+    const char* Shown;
+  };
+  const TRow rows[] = {
+      {"A", TConfigExpert::Plain, "24646", CtrlShiftF, "Shift+Ctrl+F"},
+      {"B", TConfigExpert::Plain, nullptr, 0, "None"},
+      {"E", TConfigExpert::Plain, "16610", 0x40E2, "$40E2"},
+      {"F", TConfigExpert::Plain, "-1", 0xFFFF, "$FFFF"},
+      {"C", TConfigExpert::OwnShortCuts, "16459", CtrlK, "Ctrl+K"},
+  };
+  auto registerAll = [&] {
+    for (const TRow& r : rows) AddExpert(r.Name, r.Kind);
+    RegisterFeature(false, "D", {});
+  };
+  registerAll();
+  for (const TRow& r : rows)
+    if (r.Stored) WriteSetting(r.Name, "ShortCut", r.Stored);
+  Start();
+  std::vector<String> shown;
+  for (const TRow& r : rows) shown.push_back(String(r.Name) + " [x] | " + r.Shown);
+  shown.push_back("D [x] | Not Supported");
+  {
+    auto form = Dialog();
+    ASSERT_EQ(Rows(*form), shown);
+    form->btnOKClick(form->btnOK);
+  }
+  auto actionOf = [](const String& name) {
+    return IntfCast<IQMEAction>(QMExpert::GetQMExpertByName(name))->GetAction();
+  };
+  for (const TRow& r : rows) {
+    EXPECT_EQ(actionOf(r.Name)->GetShortCut(), r.Loaded) << r.Name;
+    EXPECT_EQ(Manager()->GetShortCuts()->GetValue("QM" + String(r.Name)),
+              SysUtils::IntToStr(r.Loaded))
+        << r.Name;
+    EXPECT_EQ(ReadSetting(r.Name, "ShortCut"), SysUtils::IntToStr(r.Loaded)) << r.Name;
+  }
+
+  // A's shortcut cleared in the shortcut dialog.
+  {
+    auto form = Dialog();
+    TUser user;
+    user.On("TFormShortCut", {
+                                 [](TCustomForm* f) {
+                                   Control<THotKey>(f, "hkHotKey")->SetHotKey(0);
+                                   Control<TButton>(f, "btnOK")->Click();
+                                 },
+                             });
+    form->lvExperts->SetItemIndex(0);
+    form->ActionShortCutExecute(form->ActionShortCut);
+    shown[0] = "A [x] | None";
+    EXPECT_EQ(Rows(*form), shown);
+    form->btnOKClick(form->btnOK);
+  }
+  EXPECT_EQ(actionOf("A")->GetShortCut(), 0);
+  EXPECT_EQ(ReadSetting("A", "ShortCut"), "0");
+
+  // Unload and load again: the rows read as they were saved.
+  Experts.reset();
+  QMExpert::Finalize();
+  QMExpert::Initialize();
+  registerAll();
+  Start();
+  auto form = Dialog();
+  EXPECT_EQ(Rows(*form), shown);
+}
+
 TEST_F(QMConfigTest, ARowWhoseTableLineIsMissingStopsOkWithTheRowsBeforeItApplied) {
   AddUsualFeatures();
   Start();

@@ -4,6 +4,7 @@
 
 #include "rtl/Classes.h"
 #include "rtl/Filer.h"
+#include "thirdparty/RegExpr.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/Forms.h"
 #include "vcl/Messages.h"
@@ -134,6 +135,31 @@ TEST_F(REEditTest, ValidChecksTheWholeText) {
     Edit->SetText(c.Text);
     EXPECT_EQ(Edit->GetValid(), c.Valid) << '"' << c.Text << "\" /" << c.Expression << '/';
     EXPECT_EQ(Edit->GetEmpty(), String(c.Text).empty());
+  }
+}
+
+// Texts around the engine's limit: up to the limit the expression decides; a longer text is not
+// valid (the engine takes none of it) and nothing raises, also on every idle pass that asks.
+TEST_F(REEditTest, ValidAnswersTextsOfEveryLength) {
+  constexpr int Limit = static_cast<int>(TRegExpr::MaxInputLength);
+  struct TCase {
+    int Length;
+    const char* Expression;
+    bool Valid;
+  };
+  const TCase cases[] = {
+      {Limit - 1, "^a+$", true},  {Limit, "^a+$", true}, {Limit + 1, "^a+$", false},
+      {Limit * 4, "^a+$", false}, {Limit, "b", false},   {Limit + 1, "b", false},
+      {Limit + 1, "", true},      {Limit * 4, "", true},
+  };
+  for (const TCase& c : cases) {
+    Edit->SetExpression(c.Expression);
+    Edit->SetText(String(static_cast<std::size_t>(c.Length), 'a'));
+    for (int pass = 0; pass < 2; ++pass) {
+      bool valid = !c.Valid;
+      EXPECT_NO_THROW(valid = Edit->GetValid()) << c.Length << " /" << c.Expression << '/';
+      EXPECT_EQ(valid, c.Valid) << c.Length << " /" << c.Expression << '/';
+    }
   }
 }
 

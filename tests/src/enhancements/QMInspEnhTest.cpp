@@ -143,12 +143,18 @@ TEST_F(QMInspEnhTest, ConfirmingInstallsAndRemovesTheGroups) {
       {true, false, String(EditLayout) + " " + IDEItems, EditLines},
       {true, true, String(UndoLayout) + " " + EditLayout + " " + IDEItems,
        String(EditLines) + " " + UndoLines},
-      // Removing leaves each group's separator behind.
-      {false, false, String("- - ") + IDEItems, ""},
-      // Undo goes on top; the edit group behind Redo's new separator.
-      {false, true, String(UndoLayout) + " - - " + IDEItems, UndoLines},
-      {true, true, String(UndoLayout) + " " + EditLayout + " - - " + IDEItems,
+      // Removing takes each group's separator along.
+      {false, false, IDEItems, ""},
+      // Undo goes on top; the edit group behind Redo's separator.
+      {false, true, String(UndoLayout) + " " + IDEItems, UndoLines},
+      {true, true, String(UndoLayout) + " " + EditLayout + " " + IDEItems,
        String(UndoLines) + " " + EditLines},
+      // Switching off and on again, group by group, leaves nothing behind.
+      {true, false, String(EditLayout) + " " + IDEItems, EditLines},
+      {true, true, String(UndoLayout) + " " + EditLayout + " " + IDEItems,
+       String(EditLines) + " " + UndoLines},
+      {false, true, String(UndoLayout) + " " + IDEItems, UndoLines},
+      {false, false, IDEItems, ""},
   };
   for (const TStep& s : steps) {
     Confirm(s.Edit, s.Undo);
@@ -189,7 +195,7 @@ TEST_F(QMInspEnhTest, AMissingActionLeavesItsItemUnbound) {
   EXPECT_EQ(Lines(), "EditUndoCommand=16474 EditRedoCommand=0");
   // An unbound item has no line of its own to take away: the table line stays.
   Confirm(false, false);
-  EXPECT_EQ(Layout(), String("- ") + IDEItems);
+  EXPECT_EQ(Layout(), IDEItems);
   EXPECT_EQ(Lines(), "EditRedoCommand=0");
 }
 

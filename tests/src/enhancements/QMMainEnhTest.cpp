@@ -163,8 +163,7 @@ TEST_F(QMMainEnhTest, ToolsOfTheIDEsListBecomeActionsAndButtons) {
 }
 
 // "Count" as a text or a 32-bit integer gives the tools; anything else, or none, gives none. A
-// count beyond the key's values is held to their number (here 9: Count and four per tool). An
-// absent key is made, empty.
+// count beyond the tools stored is held to them. An absent key is not made.
 TEST_F(QMMainEnhTest, TheCountOfToolsIsReadAsTextOrInteger) {
   const std::uint8_t two[] = {2, 0, 0, 0};
   struct Case {
@@ -177,7 +176,7 @@ TEST_F(QMMainEnhTest, TheCountOfToolsIsReadAsTextOrInteger) {
   const Case cases[] = {
       {"text", true, TRegValue::FromText("2"), 2, 2},
       {"integer", true, TRegValue::FromInteger(2), 2, 2},
-      {"beyond the values", true, TRegValue::FromInteger(2147483647), 9, 2},
+      {"beyond the values", true, TRegValue::FromInteger(2147483647), 2, 2},
       {"binary", true, TRegValue::FromBinary(two, sizeof two), 0, 0},
       {"no number", true, TRegValue::FromText("two"), 0, 0},
       {"negative", true, TRegValue::FromText("-3"), 0, 0},
@@ -195,7 +194,7 @@ TEST_F(QMMainEnhTest, TheCountOfToolsIsReadAsTextOrInteger) {
     enhancement->LoadTools();
     EXPECT_EQ(enhancement->GetToolCount(), c.Tools) << c.What;
     EXPECT_EQ(Toolbar()->GetButtonCount(), c.Buttons) << c.What;
-    EXPECT_TRUE(Registry().KeyExists(HKEY_CURRENT_USER, TransferKey())) << c.What;
+    EXPECT_EQ(Registry().KeyExists(HKEY_CURRENT_USER, TransferKey()), c.Present) << c.What;
     enhancement->UnInstallToolsbar();
     QMExpert::QMEIDEEnhList->Remove(static_cast<IQMEWizard*>(enhancement));
   }

@@ -284,10 +284,10 @@ TEST_F(QMCorPropExpertTest, StoredValuesOutsideTheirRangeAndDamagedCountsLoadSaf
   Set("Compare1", "-1");
   TQMCorPropExpert* expert = NewExpert();
   expert->LoadSettings();
-  // Nine values stand for one rule: the count is held to it; the comparison and the action
-  // out of range read as a new rule's.
+  // Values stand for rules 0 and 1: the count is held to them, and rule 1's absent values read
+  // as a new rule's; the comparisons and the action out of range too.
   EXPECT_EQ(Describe(*expert->GetPropDefList()),
-            std::vector<String>{"on TButton Caption > 'x' Warn 'y'"});
+            (std::vector<String>{"on TButton Caption > 'x' Warn 'y'", "off   > '' Warn ''"}));
 }
 
 TEST_F(QMCorPropExpertTest, TheCommandShowsOneWindowAndTheExpertTakesItAlong) {

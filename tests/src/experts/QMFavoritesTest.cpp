@@ -4,10 +4,12 @@
 #include "experts/Favorites/QMFavorites.h"
 
 #include "IDEModules.h"
+#include "core/QMConfig.h"
 #include "experts/Favorites/QMFrmAddfavor.h"
 #include "rtl/Registry.h"
 #include "src/experts/FavoritesFixture.h"
 #include "vcl/ActnList.h"
+#include "vcl/ComCtrls.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Menus.h"
 
@@ -157,7 +159,7 @@ TEST_F(QMFavoritesTest, TheStoredShortCutWorksOnTheAddCommand) {
     TShortCut Chosen;
     TShortCut Kept;
   };
-  for (const TCase& c : {TCase{16455, 16455}, TCase{0, 16455}, TCase{16454, 16454}}) {
+  for (const TCase& c : {TCase{16455, 16455}, TCase{0, 0}, TCase{16454, 16454}}) {
     QMExperts::GlobalExperts->GetActionManager()->UpdateShortCut("FavorAction", c.Chosen);
     expert->GetAction()->SetShortCut(c.Chosen);
     expert->SaveSettings();
@@ -172,6 +174,43 @@ TEST_F(QMFavoritesTest, TheStoredShortCutWorksOnTheAddCommand) {
   QMExperts::GlobalExperts->GetActionManager()->InitShortCuts(nullptr);
   EXPECT_EQ(expert->GetAction()->GetShortCut(), 0);
   EXPECT_EQ(expert->GetAddAction()->GetShortCut(), 16454);
+}
+
+// The configuration dialog's row for this expert shows the add command's shortcut; an
+// untouched row keeps it, a chosen one replaces it, None clears it, and only the add command
+// ever holds it.
+TEST_F(QMFavoritesTest, TheConfigurationRowIsTheAddCommandsShortCut) {
+  {
+    TRegIniFile ini(QMExpert::GetQMRegPath());
+    ini.WriteInteger("Favorites", "ShortCut", 16454);  // Ctrl+F
+  }
+  TQMFavorExpert* expert = NewExpert();
+  Start();
+  struct TCase {
+    const char* Chosen;  // the row's text at OK; null: untouched
+    const char* Shown;   // the row when the dialog opens
+    TShortCut Kept;
+  };
+  const TCase cases[] = {
+      {nullptr, "Ctrl+F", 16454}, {"Ctrl+K", "Ctrl+F", 16459}, {nullptr, "Ctrl+K", 16459},
+      {"None", "Ctrl+K", 0},      {nullptr, "None", 0},
+  };
+  for (const TCase& c : cases) {
+    {
+      auto form = std::make_unique<TFormConfig>(Application);
+      TListItem* row = form->lvExperts->GetItems()->GetItem(0);
+      EXPECT_EQ(row->GetSubItems()->Get(0), c.Shown);
+      if (c.Chosen) row->GetSubItems()->Put(0, c.Chosen);
+      form->btnOKClick(form->btnOK);
+    }
+    QMExperts::GlobalExperts->GetActionManager()->InitShortCuts(nullptr);
+    EXPECT_EQ(expert->GetAddAction()->GetShortCut(), c.Kept) << c.Shown;
+    EXPECT_EQ(expert->GetAction()->GetShortCut(), 0) << c.Shown;
+    EXPECT_EQ(ShortCuts()->GetValue("AddtofavorCommand"), SysUtils::IntToStr(c.Kept));
+    EXPECT_EQ(ShortCuts()->GetValue("FavorAction"), "0");
+    TRegIniFile ini(QMExpert::GetQMRegPath());
+    EXPECT_EQ(ini.ReadInteger("Favorites", "ShortCut", -1), c.Kept);
+  }
 }
 
 TEST_F(QMFavoritesTest, TheAddCommandIsEnabledWithAFileInTheEditor) {

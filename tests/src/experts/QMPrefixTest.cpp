@@ -125,13 +125,23 @@ TEST_F(QMPrefixTest, TheSuggestionDialogProposesTheUniqueNameAndRefusesANameInUs
 TEST_F(QMPrefixTest, TheInputDialogStoresAGivenPrefixAndItsCheckBoxAtOnce) {
   THostFormEditor* form = OpenForm("Unit1", {"Label1:TLabel"});
   // OK with a prefix: the live table and the registry have it, the settings copy has not.
-  On<TFormInput>([](TFormInput* dialog) {
+  On<TFormInput>([this](TFormInput* dialog) {
     EXPECT_EQ(dialog->GetCaption(), "Input Component Prefix");
     EXPECT_EQ(dialog->GetPrompt(),
               "Current Component does not have prefix, you can input\r\nprefix for TLabel "
               "component");
     Application->Idle();
     EXPECT_FALSE(dialog->ActionConfirm->GetEnabled());
+    dialog->reePrefix->SetText("lbl");
+    Application->Idle();
+    EXPECT_TRUE(dialog->ActionConfirm->GetEnabled());
+    // A text longer than the expression engine takes is refused, quietly, on every idle pass.
+    const std::size_t printed = Printed().size();
+    dialog->reePrefix->SetText(String(1025, 'l'));
+    Application->Idle();
+    Application->Idle();
+    EXPECT_FALSE(dialog->ActionConfirm->GetEnabled());
+    EXPECT_EQ(Printed().size(), printed);
     dialog->reePrefix->SetText("lbl");
     Application->Idle();
     EXPECT_TRUE(dialog->ActionConfirm->GetEnabled());
