@@ -864,6 +864,12 @@ void TQMEditorEnhExpert::LoadProjectDesktop(const String& desktopFile) {
 // The bookmarks of the files still open are collected first: the IDE saves the desktop before
 // it closes the project's files, so without this a bookmark set since a file's opening would
 // never reach the desktop.
+//
+// A desktop this run has not read speaks for files the list may know nothing of (the other
+// projects of a group, whose desktops are not loaded; a desktop saved before persistent
+// bookmarks were switched on in this run): its entries of files that have no entry in the list
+// are written again after the list's, so that saving the list over it loses nothing. Such a
+// desktop is taken as this run's own only once it holds the list alone.
 void TQMEditorEnhExpert::SaveProjectDesktop(const String& desktopFile) {
   if (!BookmarkList) return;
   std::vector<IntfPtr<IOTAModule>> open;
@@ -871,11 +877,26 @@ void TQMEditorEnhExpert::SaveProjectDesktop(const String& desktopFile) {
     if (IntfPtr<IOTAModule> module = TOTA::GetModule(i); !SourceViewsOf(module).empty())
       open.push_back(module);
   CollectFrom(*this, open);
-  if (BookmarkList->GetCount() == 0 && !OwnsDesktop(desktopFile)) return;
+  const bool owned = OwnsDesktop(desktopFile);
+  if (BookmarkList->GetCount() == 0 && !owned) return;
   TMemIniFile ini(desktopFile);
-  WriteBookmarks(&ini, BookmarkList);
+  TObjectList stored(true);
+  if (!owned) ReadBookmarks(&ini, &stored);
+  TObjectList written(false);
+  for (int i = 0; i < BookmarkList->GetCount(); ++i) written.Add(Entry(i));
+  bool kept = false;
+  for (int i = 0; i < stored.GetCount(); ++i) {
+    auto* entry = static_cast<TBookmarkObj*>(stored.GetItem(i));
+    bool known = false;
+    for (int k = 0; k < BookmarkList->GetCount() && !known; ++k)
+      known = BookmarkFileMatches(entry->GetFileName(), Entry(k)->GetFileName());
+    if (known) continue;
+    written.Add(entry);
+    kept = true;
+  }
+  WriteBookmarks(&ini, &written);
   ini.UpdateFile();
-  TakeDesktop(desktopFile);
+  if (!kept) TakeDesktop(desktopFile);
 }
 
 // =============================================================================================

@@ -238,7 +238,8 @@ class TQMEditorEnhExpert : public TNotifierObject,
   void LoadProjectDesktop(const String& desktopFile);
   // Collects the open files' bookmarks, then writes the list. An empty list is written (as
   // "Count" 0) only into a desktop whose section this run has read or written; any other
-  // desktop keeps what it holds.
+  // desktop keeps what it holds. Into a desktop this run has not read, its own entries of files
+  // that have no entry in the list are written again after the list's.
   void SaveProjectDesktop(const String& desktopFile);
 
   // ---- State, for the unit and its tests -----------------------------------------------------

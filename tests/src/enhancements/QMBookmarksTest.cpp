@@ -367,6 +367,29 @@ TEST_F(QMBookmarks, RemovedBookmarksStayRemoved) {
   EXPECT_EQ(TIniFile(other).ReadString("Bookmarks", "Count", ""), "0");
 }
 
+// A desktop this run has not read (another project of a group, say) keeps its entries of the
+// files the list knows nothing of; the list's own come first and replace the stored entries of
+// their files.
+TEST_F(QMBookmarks, ADesktopNotReadKeepsTheEntriesOfOtherFiles) {
+  const String unit = Folder / "Unit1.cpp", other = Folder.File("Other.cpp", Text);
+  Folder.File("Project1.dsk", "[Bookmarks]\r\nCount=2\r\n"
+                              "Bookmark0=\"" + other + "\", 3, 0, 1\r\n"
+                              "Bookmark1=\"" + unit + "\", 4, 0, 1\r\n");
+  Open("Unit1.cpp", Text);
+  Mark(unit, 5, 2, 1);
+  Notify(ofnProjectDesktopSave, Desktop());
+  {
+    TIniFile ini(Desktop());
+    EXPECT_EQ(ini.ReadString("Bookmarks", "Count", ""), "2");
+    EXPECT_EQ(ini.ReadString("Bookmarks", "Bookmark0", ""), Entry(unit, 5, 0, 2));
+    EXPECT_EQ(ini.ReadString("Bookmarks", "Bookmark1", ""), Entry(other, 3, 0, 1));
+  }
+  Close(unit);
+  BookmarkList->Clear();
+  Notify(ofnProjectDesktopSave, Desktop());
+  EXPECT_EQ(TIniFile(Desktop()).ReadString("Bookmarks", "Count", ""), "2");
+}
+
 // A unit's header keeps its own bookmarks, each file's entries named after it and recorded in
 // its own editor.
 TEST_F(QMBookmarks, EveryFileOfAModuleKeepsItsBookmarks) {
