@@ -83,9 +83,8 @@ TObject* IndexObject(int index) {
 std::vector<String> OwnedDesktops;
 
 bool OwnsDesktop(const String& desktopFile) {
-  return std::any_of(OwnedDesktops.begin(), OwnedDesktops.end(), [&](const String& owned) {
-    return Qmstrlib::SameString(owned, desktopFile);
-  });
+  return std::any_of(OwnedDesktops.begin(), OwnedDesktops.end(),
+                     [&](const String& owned) { return Qmstrlib::SameString(owned, desktopFile); });
 }
 
 void TakeDesktop(const String& desktopFile) {
@@ -221,9 +220,8 @@ void RenNotifierFile(const String& oldName, const String& newName) {
 
 bool BookmarkFileMatches(const String& stored, const String& fileName) {
   if (Qmstrlib::SameString(stored, fileName)) return true;
-  return !SysUtils::FileExists(stored) &&
-         Qmstrlib::SameString(SysUtils::ExtractFileName(stored),
-                              SysUtils::ExtractFileName(fileName));
+  return !SysUtils::FileExists(stored) && Qmstrlib::SameString(SysUtils::ExtractFileName(stored),
+                                                               SysUtils::ExtractFileName(fileName));
 }
 
 namespace {
@@ -794,13 +792,15 @@ void TQMEditorEnhExpert::BookmarkFile(const String& fileName) {
   if (!BookmarkList) return;
   IntfPtr<IOTAModule> module = QMOTALib::GetModuleFromFile(fileName);
   if (!module) return;
-  for (const TSourceView& source : SourceViewsOf(module)) RecordBookmarks(source.FileName, source.View);
+  for (const TSourceView& source : SourceViewsOf(module))
+    RecordBookmarks(source.FileName, source.View);
   if (QMOTALib::GetCurrentSourceEditor()) QMOTALib::RefreshViews();
 }
 
 // A bookmark number outside the editor's 0 .. 19 (a desktop file may hold any number) is not
 // handed to the editor: the entry stays in the list, unrecorded.
-void TQMEditorEnhExpert::RecordBookmarks(const String& fileName, const IntfPtr<IOTAEditView>& view) {
+void TQMEditorEnhExpert::RecordBookmarks(const String& fileName,
+                                         const IntfPtr<IOTAEditView>& view) {
   if (!BookmarkList || !view) return;
   for (int i = BookmarkList->GetCount() - 1; i >= 0; --i) {
     TBookmarkObj* entry = Entry(i);

@@ -86,38 +86,56 @@ TEST(QMBookmarkSection, ReadBookmarks) {
       {"count absent", "[Bookmarks]\nBookmark0=\"/a.cpp\", 1, 0, 1\n", "", {}},
       {"count 0", "[Bookmarks]\nCount=0\nBookmark0=\"/a.cpp\", 1, 0, 1\n", "", {}},
       {"negative count", "[Bookmarks]\nCount=-5\nBookmark0=\"/a.cpp\", 1, 0, 1\n", "", {}},
-      {"two", "[Bookmarks]\nCount=2\nBookmark0=\"/a.cpp\", 1, 0, 1\nBookmark1=\"/b.cpp\", 2, 3, 4\n",
-       "/a.cpp,/b.cpp", {}},
-      {"count above the keys", "[Bookmarks]\nCount=2\nBookmark0=\"/a.cpp\", 1, 0, 1\n", "/a.cpp", {}},
+      {"two",
+       "[Bookmarks]\nCount=2\nBookmark0=\"/a.cpp\", 1, 0, 1\nBookmark1=\"/b.cpp\", 2, 3, 4\n",
+       "/a.cpp,/b.cpp",
+       {}},
+      {"count above the keys",
+       "[Bookmarks]\nCount=2\nBookmark0=\"/a.cpp\", 1, 0, 1\n",
+       "/a.cpp",
+       {}},
       {"a huge count",
        "[Bookmarks]\nCount=2147483647\nBookmark0=\"/a.cpp\", 1, 0, 1\nBookmark1=\"/b\", 1, 0, 1\n",
-       "/a.cpp,/b", {}},
-      {"a count that is no number", "[Bookmarks]\nCount=many\nBookmark1=\"/b\", 1, 0, 1\n", "/b",
+       "/a.cpp,/b",
+       {}},
+      {"a count that is no number",
+       "[Bookmarks]\nCount=many\nBookmark1=\"/b\", 1, 0, 1\n",
+       "/b",
        {"Bookmark0"}},
       {"keys beyond the count",
-       "[Bookmarks]\nCount=1\nBookmark0=\"/a.cpp\", 1, 0, 1\nBookmark1=\"/b\", 1, 0, 1\n", "/a.cpp",
+       "[Bookmarks]\nCount=1\nBookmark0=\"/a.cpp\", 1, 0, 1\nBookmark1=\"/b\", 1, 0, 1\n",
+       "/a.cpp",
        {}},
       {"a gap",
        "[Bookmarks]\nCount=3\nBookmark0=\"/a.cpp\", 1, 0, 1\nBookmark2=\"/c.cpp\", 1, 0, 1\n",
-       "/a.cpp,/c.cpp", {"Bookmark1"}},
-      {"a run of absent keys", "[Bookmarks]\nCount=9\nBookmark5=\"/f.cpp\", 1, 0, 1\n", "/f.cpp",
+       "/a.cpp,/c.cpp",
+       {"Bookmark1"}},
+      {"a run of absent keys",
+       "[Bookmarks]\nCount=9\nBookmark5=\"/f.cpp\", 1, 0, 1\n",
+       "/f.cpp",
        {"Bookmark0 .. Bookmark4"}},
-      {"a huge key index", "[Bookmarks]\nCount=2147483647\nBookmark999999999=\"/z\", 1, 0, 1\n", "/z",
+      {"a huge key index",
+       "[Bookmarks]\nCount=2147483647\nBookmark999999999=\"/z\", 1, 0, 1\n",
+       "/z",
        {"Bookmark0 .. Bookmark999999998"}},
       {"a blank key",
-       "[Bookmarks]\nCount=2\nBookmark0=   \nBookmark1=\"/b.cpp\", 2, 3, 4\n", "/b.cpp",
+       "[Bookmarks]\nCount=2\nBookmark0=   \nBookmark1=\"/b.cpp\", 2, 3, 4\n",
+       "/b.cpp",
        {"Bookmark0"}},
       {"a bad number",
        "[Bookmarks]\nCount=3\nBookmark0=\"/a.cpp\", 1, 0, 1\nBookmark1=\"/b\", z, 0, 1\n"
        "Bookmark2=\"/c.cpp\", 1, 0, 1\n",
-       "/a.cpp,/c.cpp", {"Bookmark1"}},
+       "/a.cpp,/c.cpp",
+       {"Bookmark1"}},
       {"too few items",
-       "[Bookmarks]\nCount=2\nBookmark0=\"/a.cpp\", 1\nBookmark1=\"/b.cpp\", 2, 3, 4\n", "/b.cpp",
+       "[Bookmarks]\nCount=2\nBookmark0=\"/a.cpp\", 1\nBookmark1=\"/b.cpp\", 2, 3, 4\n",
+       "/b.cpp",
        {"Bookmark0"}},
       {"keys of other forms",
        "[Bookmarks]\nCount=3\nbookmark1=\"/b\", 1, 0, 1\nBookmark01=\"/x\", 1, 0, 1\n"
        "Bookmarkx=\"/y\", 1, 0, 1\nBookmark-1=\"/w\", 1, 0, 1\n",
-       "/b", {"Bookmark0"}},
+       "/b",
+       {"Bookmark0"}},
   };
   for (const TCase& c : Cases) {
     SCOPED_TRACE(c.Name);
@@ -216,6 +234,13 @@ class QMBookmarks : public EditorEnhFixture {
   static String Entry(const String& file, int n, int index, int line) {
     return "\"" + file + "\", " + SysUtils::IntToStr(n) + ", " + SysUtils::IntToStr(index) + ", " +
            SysUtils::IntToStr(line);
+  }
+  // A "Bookmarks" section: its "Count" and the keys given, "Bookmark<i>" each.
+  static String Section(const String& count, const std::vector<std::pair<int, String>>& keys) {
+    String text = "[Bookmarks]\r\nCount=" + count + "\r\n";
+    for (const auto& [index, value] : keys)
+      text += "Bookmark" + SysUtils::IntToStr(index) + "=" + value + "\r\n";
+    return text;
   }
   static constexpr const char* Text = "line one\r\nline two\r\nline three\r\nline four\r\n";
 };
@@ -325,10 +350,9 @@ TEST_F(QMBookmarks, WhatIsRecorded) {
 TEST_F(QMBookmarks, ADamagedEntryCostsOnlyItself) {
   const String unit = Folder / "Unit1.cpp";
   Open("Unit1.cpp", Text);
-  Folder.File("Project1.dsk", "[Bookmarks]\r\nCount=999999\r\n"
-                              "Bookmark0=\"" + unit + "\", 1, 0, 3\r\n"
-                              "Bookmark2=\"" + unit + "\", z, 0, 3\r\n"
-                              "Bookmark3=\"" + unit + "\", 4, 0, 2\r\n");
+  Folder.File("Project1.dsk", Section("999999", {{0, Entry(unit, 1, 0, 3)},
+                                                 {2, "\"" + unit + "\", z, 0, 3"},
+                                                 {3, Entry(unit, 4, 0, 2)}}));
   bool cancel = false;
   EXPECT_EQ(MessageOf([&] { Enh->FileNotification(ofnProjectDesktopLoad, Desktop(), cancel); }),
             "");
@@ -337,8 +361,9 @@ TEST_F(QMBookmarks, ADamagedEntryCostsOnlyItself) {
   EXPECT_EQ(ViewOf(unit)->GetBookmarkPos(1).Line, 3);
   EXPECT_EQ(ViewOf(unit)->GetBookmarkPos(4).Line, 2);
   const std::vector<String> messages = Services().GetMessageServices().GetLines();
-  EXPECT_EQ(messages, (std::vector<String>{"No Bookmark record exists: " + Desktop() + " Bookmark1",
-                                           "No Bookmark record exists: " + Desktop() + " Bookmark2"}));
+  EXPECT_EQ(messages,
+            (std::vector<String>{"No Bookmark record exists: " + Desktop() + " Bookmark1",
+                                 "No Bookmark record exists: " + Desktop() + " Bookmark2"}));
   Notify(ofnProjectDesktopSave, Desktop());
   TIniFile ini(Desktop());
   EXPECT_EQ(ini.ReadString("Bookmarks", "Count", ""), "2");
@@ -349,7 +374,7 @@ TEST_F(QMBookmarks, ADamagedEntryCostsOnlyItself) {
 // no bookmark is left; one it has not keeps its section (tested above).
 TEST_F(QMBookmarks, RemovedBookmarksStayRemoved) {
   const String unit = Folder / "Unit1.cpp";
-  Folder.File("Project1.dsk", "[Bookmarks]\r\nCount=1\r\nBookmark0=\"" + unit + "\", 4, 0, 2\r\n");
+  Folder.File("Project1.dsk", Section("1", {{0, Entry(unit, 4, 0, 2)}}));
   Notify(ofnProjectDesktopLoad, Desktop());
   Open("Unit1.cpp", Text);
   ASSERT_EQ(ViewOf(unit)->GetBookmarkPos(4).Line, 2);
@@ -372,9 +397,8 @@ TEST_F(QMBookmarks, RemovedBookmarksStayRemoved) {
 // their files.
 TEST_F(QMBookmarks, ADesktopNotReadKeepsTheEntriesOfOtherFiles) {
   const String unit = Folder / "Unit1.cpp", other = Folder.File("Other.cpp", Text);
-  Folder.File("Project1.dsk", "[Bookmarks]\r\nCount=2\r\n"
-                              "Bookmark0=\"" + other + "\", 3, 0, 1\r\n"
-                              "Bookmark1=\"" + unit + "\", 4, 0, 1\r\n");
+  Folder.File("Project1.dsk",
+              Section("2", {{0, Entry(other, 3, 0, 1)}, {1, Entry(unit, 4, 0, 1)}}));
   Open("Unit1.cpp", Text);
   Mark(unit, 5, 2, 1);
   Notify(ofnProjectDesktopSave, Desktop());
@@ -507,8 +531,9 @@ TEST_F(QMBookmarks, AProjectStartsWithItsOwnBookmarksOnly) {
   IDE().GetModules().CloseAll();
   EXPECT_FALSE(TIniFile(Folder / "p2/Project1.dsk").SectionExists("Bookmarks"));
 
-  Folder.File("Group.bpg", "[ProjectGroup]\r\nProject0=p1/Project1.bpr\r\n"
-                           "Project1=p2/Project1.bpr\r\nActive=0\r\n");
+  Folder.File("Group.bpg",
+              "[ProjectGroup]\r\nProject0=p1/Project1.bpr\r\n"
+              "Project1=p2/Project1.bpr\r\nActive=0\r\n");
   IDE().GetModules().OpenFile(Folder / "Group.bpg");
   EXPECT_EQ(Entries(), std::vector<String>{Entry(Folder / "p1/Unit1.cpp", 3, 0, 2)});
   Close(Folder / "p2/Project1.bpr");
