@@ -1,7 +1,8 @@
 // Arbitrary bytes as a project desktop file, read for its "Bookmarks" section as the code editor
-// enhancement reads it: reading either succeeds or raises the class library's exceptions (a
-// missing entry, an entry that does not convert), keeping the entries read before; every entry
-// read writes back, with the section, into a new desktop that reads back the same entries.
+// enhancement reads it: reading raises nothing and skips each damaged or absent entry key, at a
+// cost bounded by the keys present (a huge "Count" or key index included); every entry read
+// writes back, with the section, into a new desktop that reads back the same entries and skips
+// nothing.
 #include "enhancements/EditorEnh/QMEditorEnh.h"
 
 #include "rtl/Classes.h"
@@ -32,17 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TMemIniFile desktop("");
   desktop.SetStrings(&lines);
   TObjectList read(true);
-  try {
-    QMEditorEnh::ReadBookmarks(&desktop, &read);
-  } catch (const Exception&) {
-    // The entries before the failing one stay; they are checked like the rest.
-  }
+  QMEditorEnh::ReadBookmarks(&desktop, &read);
   TMemIniFile written("");
   QMEditorEnh::WriteBookmarks(&written, &read);
-  Check(written.SectionExists(QMEditorEnh::BookmarkSection) == (read.GetCount() > 0),
-        "a section is written exactly for entries");
+  Check(written.SectionExists(QMEditorEnh::BookmarkSection), "the section is written");
   TObjectList again(true);
-  QMEditorEnh::ReadBookmarks(&written, &again);
+  Check(QMEditorEnh::ReadBookmarks(&written, &again).empty(), "a written section skips nothing");
   Check(again.GetCount() == read.GetCount(), "every written entry reads back");
   for (int i = 0; i < read.GetCount(); ++i) {
     Check(At(again, i)->GetFileName() == At(read, i)->GetFileName(), "file names read back");

@@ -7,6 +7,7 @@
 #include "IDEServices.h"
 
 #include "rtl/IniFiles.h"
+#include "rtl/Registry.h"
 #include "rtl/SettingsIO.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
@@ -193,8 +194,36 @@ void THostOptions::Put(const String& name, const Variant& value) {
     FOptions.push_back({name, tkVariant, value});
 }
 
-THostEnvironmentOptions::THostEnvironmentOptions()
-    : THostOptions(EnvironmentOptions, std::size(EnvironmentOptions)) {}
+THostEnvironmentOptions::THostEnvironmentOptions(const String& registryKey)
+    : THostOptions(EnvironmentOptions, std::size(EnvironmentOptions)), FRegistryKey(registryKey) {
+  if (FRegistryKey.empty()) return;
+  TRegistry reg(KEY_READ);
+  if (!reg.OpenKeyReadOnly(FRegistryKey)) return;
+  for (TOption& option : FOptions) {
+    try {
+      switch (reg.GetDataType(option.Name)) {
+        case rdString:
+        case rdExpandString:
+          option.Value = Convert(option.Kind, Variant(reg.ReadString(option.Name)));
+          break;
+        case rdInteger:
+          option.Value = Convert(option.Kind, Variant(IntToStr(reg.ReadInteger(option.Name))));
+          break;
+        default:
+          break;
+      }
+    } catch (Exception&) {
+      // A value that does not convert to its option's kind leaves the default.
+    }
+  }
+}
+
+void THostEnvironmentOptions::SetOptionValue(const String& valueName, const Variant& value) {
+  THostOptions::SetOptionValue(valueName, value);
+  if (FRegistryKey.empty() || !Find(valueName)) return;
+  TRegistry reg;
+  if (reg.OpenKey(FRegistryKey, true)) reg.WriteString(Find(valueName)->Name, GetText(valueName));
+}
 
 THostProjectOptions::THostProjectOptions()
     : THostOptions(ProjectOptions, std::size(ProjectOptions)) {}

@@ -97,8 +97,17 @@ class THostEnvironmentOptions : public THostOptions, public virtual IOTAEnvironm
   QM_CLASS(THostEnvironmentOptions, THostOptions)
   QM_INTERFACES(IOTAEnvironmentOptions)
  public:
-  // The IDE's environment options with their defaults ("AutoSaveDesktop" off).
-  THostEnvironmentOptions();
+  // The IDE's environment options with their defaults ("AutoSaveDesktop" off). With a registry
+  // key (below HKEY_CURRENT_USER), as the IDE keeps them from one run to the next: an option
+  // stored there (a text, or an integer) replaces its default, a value absent or of no use for
+  // its option leaves the default; every SetOptionValue writes the option's text there, so a
+  // fresh registry starts with the defaults and holds only what was set.
+  explicit THostEnvironmentOptions(const String& registryKey = String());
+  void SetOptionValue(const String& valueName, const Variant& value) override;
+  const String& GetRegistryKey() const noexcept { return FRegistryKey; }
+
+ private:
+  String FRegistryKey;
 };
 
 class THostProjectOptions : public THostOptions, public virtual IOTAProjectOptions {

@@ -28,6 +28,9 @@ QM_DEFINE_CLASS(THostEditorServices)
 QM_DEFINE_CLASS(THostPackageServices)
 
 namespace {
+// Where the IDE keeps its environment options, below its base registry key.
+constexpr const char* EnvironmentOptionsKey = "\\Environment Options";
+
 // The interfaces whose identifier depends on the IDE version: each identifier is answered only
 // by the IDE version it belongs to. (The native form editor answers its own, IDEDesigner.h.)
 struct TVersionedInterface {
@@ -429,7 +432,7 @@ TIDEServices::TIDEServices(TIDEModel& ide)
       FEditorServices(new THostEditorServices(&ide)),
       FPackageServices(new THostPackageServices(ide.GetVersion())),
       FDebugger(new THostDebugger),
-      FEnvironment(new THostEnvironmentOptions) {}
+      FEnvironment(new THostEnvironmentOptions(ide.GetBaseRegistryKey() + EnvironmentOptionsKey)) {}
 
 HRESULT TIDEServices::QueryInterface(const TGUID& iid, void** obj) {
   *obj = nullptr;

@@ -216,6 +216,7 @@ class TIDEServices : public TInterfacedObject,
   THostEditorServices& GetEditorServices() const noexcept { return *FEditorServices; }
   THostPackageServices& GetPackageServices() const noexcept { return *FPackageServices; }
   THostDebugger& GetDebugger() const noexcept { return *FDebugger; }
+  // Kept in the registry under "<base key>\Environment Options" from one run to the next.
   THostEnvironmentOptions& GetEnvironment() const noexcept { return *FEnvironment; }
 
   // The IDE's side. Registered items in index order; removed ones are null.

@@ -6,6 +6,7 @@
 #include "IDEModules.h"
 #include "IDEProjects.h"
 
+#include "rtl/Registry.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "vcl/ActnList.h"
@@ -15,6 +16,8 @@
 #include "vcl/Menus.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -402,6 +405,48 @@ TEST(IDEServices, PackagesListTheirComponentClasses) {
     ASSERT_EQ(packages->GetPackageCount(), before + 1);
     EXPECT_EQ(packages->GetComponentCount(before), 2);
   }
+}
+
+// The IDE keeps its environment options in its registry from one run to the next, each version
+// under its own base key; a fresh registry starts with the defaults, and a stored value of no
+// use for its option leaves the default.
+TEST(IDEServices, EnvironmentOptionsKeptFromOneRunToTheNext) {
+  TTempFolder home;
+  auto run = [&](int version, const std::function<void(THostEnvironmentOptions&)>& step) {
+    TIDEOptions options;
+    options.Version = version;
+    options.RegistryFile = home / "registry.txt";
+    TIDEModel ide(options);
+    step(ide.GetServicesObject().GetEnvironment());
+  };
+  run(6, [](THostEnvironmentOptions& env) {
+    EXPECT_EQ(env.GetText("AutoSaveDesktop"), "0");
+    env.SetOptionValue("AutoSaveDesktop", Variant(String("-1")));
+    env.SetOptionValue("LibraryPath", Variant(String("$(BCB)\\lib;C:\\Mine")));
+  });
+  run(6, [](THostEnvironmentOptions& env) {
+    EXPECT_EQ(env.GetText("AutoSaveDesktop"), "-1");
+    EXPECT_EQ(env.GetText("LibraryPath"), "$(BCB)\\lib;C:\\Mine");
+    EXPECT_EQ(env.GetText("ShowCompilerProgress"), "-1");
+  });
+  run(5, [](THostEnvironmentOptions& env) {
+    EXPECT_EQ(env.GetText("AutoSaveDesktop"), "0");
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(env.GetRegistryKey(), true));
+    reg.WriteString("AutoSaveDesktop", "perhaps");
+    reg.WriteInteger("AutoSaveEditors", -1);
+    const char bytes[] = {1, 2};
+    reg.WriteBinaryData("ShowCompilerProgress", bytes, 2);
+  });
+  run(5, [](THostEnvironmentOptions& env) {
+    EXPECT_EQ(env.GetText("AutoSaveDesktop"), "0");
+    EXPECT_EQ(env.GetText("AutoSaveEditors"), "-1");
+    EXPECT_EQ(env.GetText("ShowCompilerProgress"), "-1");
+  });
+  run(6, [](THostEnvironmentOptions& env) {
+    EXPECT_EQ(env.GetRegistryKey(), "Software\\Borland\\C++Builder\\6.0\\Environment Options");
+    EXPECT_EQ(env.GetText("AutoSaveDesktop"), "-1");
+  });
 }
 
 // The environment options, and the native services' masked images.

@@ -62,8 +62,18 @@ bool TFormEditorCfg::GetPersistBookmark() const {
   return chkPersistBookmark->GetChecked();
 }
 
+// Filling the page is no click of the user's: the box's handler is held off meanwhile, so that
+// opening the dialog asks nothing.
 void TFormEditorCfg::SetPersistBookmark(bool value) {
-  chkPersistBookmark->SetChecked(value);
+  const TNotifyEvent click = chkPersistBookmark->GetOnClick();
+  chkPersistBookmark->SetOnClick(nullptr);
+  try {
+    chkPersistBookmark->SetChecked(value);
+  } catch (...) {
+    chkPersistBookmark->SetOnClick(click);
+    throw;
+  }
+  chkPersistBookmark->SetOnClick(click);
 }
 
 bool TFormEditorCfg::GetFindImplMenu() const {

@@ -27,7 +27,7 @@ class TFormEditorCfg : public TForm {
   void SetDblClickClose(bool value);
   bool GetExploreFile() const;
   void SetExploreFile(bool value);
-  // Checking the box (by the user or through this setter) runs chkPersistBookmarkClick.
+  // Only the user's click on the box runs chkPersistBookmarkClick; this setter asks nothing.
   bool GetPersistBookmark() const;
   void SetPersistBookmark(bool value);
   bool GetFindImplMenu() const;

@@ -25,6 +25,8 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <set>
+#include <vector>
 
 // Tells the enhancement that a hooked tab control goes (forgotten with its kept handler).
 class TQMEditorEnhWatcher : public TComponent {
@@ -75,18 +77,69 @@ TObject* IndexObject(int index) {
   return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(index));
 }
 
-bool SameBareName(const String& a, const String& b) {
-  return Qmstrlib::SameString(SysUtils::ExtractFileName(a), SysUtils::ExtractFileName(b));
+// The desktop files whose "Bookmarks" section this run has read or written: for those an empty
+// list is written as "Count" 0, so that bookmarks the user removed stay removed. Any other
+// desktop keeps its section when the list is empty (persistent bookmarks switched on while the
+// IDE runs have an empty list that speaks for nothing).
+std::vector<String> OwnedDesktops;
+
+bool OwnsDesktop(const String& desktopFile) {
+  return std::any_of(OwnedDesktops.begin(), OwnedDesktops.end(),
+                     [&](const String& owned) { return Qmstrlib::SameString(owned, desktopFile); });
+}
+
+void TakeDesktop(const String& desktopFile) {
+  if (!OwnsDesktop(desktopFile)) OwnedDesktops.push_back(desktopFile);
 }
 
 TBookmarkObj* Entry(int index) {
   return static_cast<TBookmarkObj*>(BookmarkList->GetItem(index));
 }
 
-// Deletes (and frees) every entry of the file's bare name, last first.
+// Deletes (and frees) every entry of the file, last first.
 void DeleteEntriesOf(const String& fileName) {
   for (int i = BookmarkList->GetCount() - 1; i >= 0; --i)
-    if (SameBareName(Entry(i)->GetFileName(), fileName)) BookmarkList->Delete(i);
+    if (BookmarkFileMatches(Entry(i)->GetFileName(), fileName)) BookmarkList->Delete(i);
+}
+
+// A source editor of a module with its view 0: where a file's bookmarks are read and recorded.
+struct TSourceView {
+  String FileName;
+  IntfPtr<IOTAEditView> View;
+};
+
+// Every source editor of the module that has a view (the unit, its header, ...), in the
+// module's order. An editor without a view has nothing to give or take: its entries stay.
+std::vector<TSourceView> SourceViewsOf(const IntfPtr<IOTAModule>& module) {
+  std::vector<TSourceView> views;
+  if (!module) return views;
+  for (int i = 0; i < module->GetModuleFileCount(); ++i) {
+    IntfPtr<IOTASourceEditor> editor;
+    if (!Supports(QMOTALib::GetFileEditorForModule(module, i), editor)) continue;
+    if (IntfPtr<IOTAEditView> view = QMOTALib::GetTopMostEditView(editor))
+      views.push_back({editor->GetFileName(), view});
+  }
+  return views;
+}
+
+// Replaces the entries of every file of these modules that has a view by the bookmarks the
+// views hold now. All such entries go first, so that two open files matched by one entry (of
+// a moved folder) both keep theirs.
+void CollectFrom(TQMEditorEnhExpert& enh, const std::vector<IntfPtr<IOTAModule>>& modules) {
+  for (const IntfPtr<IOTAModule>& module : modules)
+    for (const TSourceView& source : SourceViewsOf(module)) DeleteEntriesOf(source.FileName);
+  for (const IntfPtr<IOTAModule>& module : modules) enh.GetBookmarkFromModule(module);
+}
+
+// Whether another project than the one of that file is open.
+bool OtherProjectOpen(const String& fileName) {
+  for (int i = 0; i < TOTA::GetModuleCount(); ++i) {
+    IntfPtr<IOTAProject> project;
+    if (Supports(TOTA::GetModule(i), project) &&
+        !Qmstrlib::SameString(project->GetFileName(), fileName))
+      return true;
+  }
+  return false;
 }
 
 // The first line of that name (ignoring case), or -1.
@@ -94,13 +147,6 @@ int FindLine(TStringList* list, const String& name) {
   for (int i = 0; i < list->GetCount(); ++i)
     if (Qmstrlib::SameString(list->Get(i), name)) return i;
   return -1;
-}
-
-// The view 0 of the module's source editor of the module's own name, or null.
-IntfPtr<IOTAEditView> CollectingView(const IntfPtr<IOTAModule>& module) {
-  if (!module) return nullptr;
-  return QMOTALib::GetTopMostEditView(
-      QMOTALib::GetSourceEditorFromModule(module, module->GetFileName()));
 }
 
 // A character index of an entry as the editor's position holds it (a signed 16-bit number):
@@ -173,21 +219,71 @@ void RenNotifierFile(const String& oldName, const String& newName) {
   }
 }
 
-void ReadBookmarks(TCustomIniFile* ini, TObjectList* list) {
-  if (!ini->SectionExists(BookmarkSection)) return;
-  const int count = ini->ReadInteger(BookmarkSection, CountKey, 0);
-  for (int i = 0; i < count; ++i) {
-    const String text =
-        ini->ReadString(BookmarkSection, EntryKeyPrefix + SysUtils::IntToStr(i), String());
-    if (SysUtils::Trim(text).empty()) throw Exception(SNoBookmarkRecord);
+bool BookmarkFileMatches(const String& stored, const String& fileName) {
+  if (Qmstrlib::SameString(stored, fileName)) return true;
+  return !SysUtils::FileExists(stored) && Qmstrlib::SameString(SysUtils::ExtractFileName(stored),
+                                                               SysUtils::ExtractFileName(fileName));
+}
+
+namespace {
+// The entry index of a key "Bookmark<i>" (the prefix in any case), or -1 for any other key.
+int EntryKeyIndex(const String& key) {
+  const String prefix = EntryKeyPrefix;
+  if (key.size() <= prefix.size() || !SysUtils::SameText(key.substr(0, prefix.size()), prefix))
+    return -1;
+  const String digits = key.substr(prefix.size());
+  // Nine digits at most fit an int; a leading zero is no key the writer makes ("Bookmark07" is
+  // never read for entry 7).
+  if (digits.size() > 9 || (digits.size() > 1 && digits[0] == '0')) return -1;
+  int index = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    index = index * 10 + (c - '0');
+  }
+  return index;
+}
+}  // namespace
+
+// Only the keys present are visited, so a huge "Count" or key index costs nothing: the absent
+// keys between two present ones are one skipped run.
+std::vector<String> ReadBookmarks(TCustomIniFile* ini, TObjectList* list) {
+  std::vector<String> skipped;
+  if (!ini->SectionExists(BookmarkSection)) return skipped;
+  // "Count" absent reads as 0 (no entries); present but no number, it bounds nothing and the
+  // keys present decide.
+  int count = std::numeric_limits<int>::max();
+  const String countText = SysUtils::Trim(ini->ReadString(BookmarkSection, CountKey, "0"));
+  if (int value = 0; SysUtils::TryStrToInt(countText, value)) count = std::max(value, 0);
+  TStringList keys;
+  ini->ReadSection(BookmarkSection, &keys);
+  std::set<int> present;
+  for (int i = 0; i < keys.GetCount(); ++i)
+    if (const int index = EntryKeyIndex(keys.Get(i)); index >= 0 && index < count)
+      present.insert(index);
+  auto keyOf = [](int index) { return EntryKeyPrefix + SysUtils::IntToStr(index); };
+  int next = 0;
+  for (const int index : present) {
+    if (index > next)
+      skipped.push_back(index - 1 == next ? keyOf(next) : keyOf(next) + " .. " + keyOf(index - 1));
+    next = index + 1;
+    const String text = ini->ReadString(BookmarkSection, keyOf(index), String());
+    if (SysUtils::Trim(text).empty()) {
+      skipped.push_back(keyOf(index));
+      continue;
+    }
     auto entry = std::make_unique<TBookmarkObj>();
-    entry->SetText(text);
+    try {
+      entry->SetText(text);
+    } catch (Exception&) {
+      skipped.push_back(keyOf(index));
+      continue;
+    }
     list->Add(entry.release());
   }
+  return skipped;
 }
 
 void WriteBookmarks(TCustomIniFile* ini, TObjectList* list) {
-  if (list->GetCount() == 0) return;
   ini->WriteInteger(BookmarkSection, CountKey, list->GetCount());
   for (int i = 0; i < list->GetCount(); ++i)
     ini->WriteString(BookmarkSection, EntryKeyPrefix + SysUtils::IntToStr(i),
@@ -614,10 +710,17 @@ void TQMEditorEnhExpert::FileNotification(TOTAFileNotification notifyCode, const
       if (FPersistBookmark && BookmarkList && BookmarkList->GetCount() > 0) BookmarkFile(fileName);
       AddFileNotifier(fileName);
       break;
-    case ofnFileClosing:
+    case ofnFileClosing: {
       if (FPersistBookmark && BookmarkState != TBookmarkState::bsSaving) UpdateBookmark(fileName);
       RemoveFileNotifier(fileName);
+      // The last project goes (its desktop saved, its files closed before): the next project
+      // starts with its own bookmarks, not with these.
+      IntfPtr<IOTAProject> project;
+      if (BookmarkList && Supports(QMOTALib::GetModuleFromFile(fileName), project) &&
+          !OtherProjectOpen(fileName))
+        BookmarkList->Clear();
       break;
+    }
     case ofnProjectDesktopLoad:
       if (!FPersistBookmark) break;
       BookmarkState = TBookmarkState::bsLoading;
@@ -680,22 +783,29 @@ void TQMEditorEnhExpert::ViewNotification(const IntfPtr<IOTAEditView>& view, TOp
   IntfPtr<IOTASourceEditor> editor = QMOTALib::GetSourceEditorFromModule(module, fileName);
   if (!editor) return;
   if (editor->GetEditViewCount() == 1 && BookmarkState != TBookmarkState::bsLoading &&
-      BookmarkList && BookmarkList->GetCount() > 0 && FPersistBookmark)
-    BookmarkFile(fileName);
+      BookmarkList && BookmarkList->GetCount() > 0 && FPersistBookmark) {
+    RecordBookmarks(editor->GetFileName(), editor->GetEditView(0));
+    if (QMOTALib::GetCurrentSourceEditor()) QMOTALib::RefreshViews();
+  }
 }
 
-// A bookmark number outside the editor's 0 .. 19 (a desktop file may hold any number) is not
-// handed to the editor: the entry stays in the list, unrecorded.
 void TQMEditorEnhExpert::BookmarkFile(const String& fileName) {
   if (!BookmarkList) return;
   IntfPtr<IOTAModule> module = QMOTALib::GetModuleFromFile(fileName);
   if (!module) return;
-  IntfPtr<IOTAEditView> view =
-      QMOTALib::GetTopMostEditView(QMOTALib::GetSourceEditorFromModule(module));
-  if (!view) return;
+  for (const TSourceView& source : SourceViewsOf(module))
+    RecordBookmarks(source.FileName, source.View);
+  if (QMOTALib::GetCurrentSourceEditor()) QMOTALib::RefreshViews();
+}
+
+// A bookmark number outside the editor's 0 .. 19 (a desktop file may hold any number) is not
+// handed to the editor: the entry stays in the list, unrecorded.
+void TQMEditorEnhExpert::RecordBookmarks(const String& fileName,
+                                         const IntfPtr<IOTAEditView>& view) {
+  if (!BookmarkList || !view) return;
   for (int i = BookmarkList->GetCount() - 1; i >= 0; --i) {
     TBookmarkObj* entry = Entry(i);
-    if (!SameBareName(entry->GetFileName(), fileName)) continue;
+    if (!BookmarkFileMatches(entry->GetFileName(), fileName)) continue;
     if (entry->GetBookID() < 0 || entry->GetBookID() >= BookmarkIDCount) continue;
     IntfPtr<IOTAEditPosition> position = view->GetPosition();
     position->Save();
@@ -711,59 +821,83 @@ void TQMEditorEnhExpert::BookmarkFile(const String& fileName) {
     }
     position->Restore();
   }
-  if (QMOTALib::GetCurrentSourceEditor()) QMOTALib::RefreshViews();
 }
 
 void TQMEditorEnhExpert::GetBookmarkFromModule(const IntfPtr<IOTAModule>& module) {
   if (!BookmarkList) return;
-  IntfPtr<IOTAEditView> view = CollectingView(module);
-  if (!view) return;
-  for (int n = 0; n < BookmarkIDCount; ++n) {
-    const TOTACharPos pos = view->GetBookmarkPos(n);
-    if (pos.CharIndex == 0 && pos.Line == 0) continue;
-    auto entry = std::make_unique<TBookmarkObj>();
-    entry->SetFileName(module->GetFileName());
-    entry->SetBookID(n);
-    entry->SetCharIndex(pos.CharIndex);
-    entry->SetLine(pos.Line);
-    BookmarkList->Add(entry.release());
+  for (const TSourceView& source : SourceViewsOf(module)) {
+    for (int n = 0; n < BookmarkIDCount; ++n) {
+      const TOTACharPos pos = source.View->GetBookmarkPos(n);
+      if (pos.CharIndex == 0 && pos.Line == 0) continue;
+      auto entry = std::make_unique<TBookmarkObj>();
+      entry->SetFileName(source.FileName);
+      entry->SetBookID(n);
+      entry->SetCharIndex(pos.CharIndex);
+      entry->SetLine(pos.Line);
+      BookmarkList->Add(entry.release());
+    }
   }
 }
 
 void TQMEditorEnhExpert::UpdateBookmark(const String& fileName) {
   if (!BookmarkList) return;
-  DeleteEntriesOf(fileName);
   if (IntfPtr<IOTAModule> module = QMOTALib::GetModuleFromFile(fileName))
-    GetBookmarkFromModule(module);
+    CollectFrom(*this, {module});
+  else
+    DeleteEntriesOf(fileName);
 }
 
 void TQMEditorEnhExpert::LoadProjectDesktop(const String& desktopFile) {
   if (!BookmarkList) return;
   BookmarkList->Clear();
+  std::vector<String> skipped;
   {
     TMemIniFile ini(desktopFile);
-    ReadBookmarks(&ini, BookmarkList);
+    skipped = ReadBookmarks(&ini, BookmarkList);
   }
+  TakeDesktop(desktopFile);
+  for (const String& key : skipped)
+    TOTA::AddTitleMessage(String(SNoBookmarkRecord) + ": " + desktopFile + " " + key);
   for (int i = 0; i < TOTA::GetModuleCount(); ++i)
     if (IntfPtr<IOTAModule> module = TOTA::GetModule(i)) BookmarkFile(module->GetFileName());
 }
 
 // The bookmarks of the files still open are collected first: the IDE saves the desktop before
 // it closes the project's files, so without this a bookmark set since a file's opening would
-// never reach the desktop. The entries of their bare names are replaced by what their views
-// hold now (all such entries go first, so two open files of one name both keep theirs).
+// never reach the desktop.
+//
+// A desktop this run has not read speaks for files the list may know nothing of (the other
+// projects of a group, whose desktops are not loaded; a desktop saved before persistent
+// bookmarks were switched on in this run): its entries of files that have no entry in the list
+// are written again after the list's, so that saving the list over it loses nothing. Such a
+// desktop is taken as this run's own only once it holds the list alone.
 void TQMEditorEnhExpert::SaveProjectDesktop(const String& desktopFile) {
   if (!BookmarkList) return;
   std::vector<IntfPtr<IOTAModule>> open;
   for (int i = 0; i < TOTA::GetModuleCount(); ++i)
-    if (IntfPtr<IOTAModule> module = TOTA::GetModule(i); CollectingView(module))
+    if (IntfPtr<IOTAModule> module = TOTA::GetModule(i); !SourceViewsOf(module).empty())
       open.push_back(module);
-  for (const IntfPtr<IOTAModule>& module : open) DeleteEntriesOf(module->GetFileName());
-  for (const IntfPtr<IOTAModule>& module : open) GetBookmarkFromModule(module);
-  if (BookmarkList->GetCount() == 0) return;
+  CollectFrom(*this, open);
+  const bool owned = OwnsDesktop(desktopFile);
+  if (BookmarkList->GetCount() == 0 && !owned) return;
   TMemIniFile ini(desktopFile);
-  WriteBookmarks(&ini, BookmarkList);
+  TObjectList stored(true);
+  if (!owned) ReadBookmarks(&ini, &stored);
+  TObjectList written(false);
+  for (int i = 0; i < BookmarkList->GetCount(); ++i) written.Add(Entry(i));
+  bool kept = false;
+  for (int i = 0; i < stored.GetCount(); ++i) {
+    auto* entry = static_cast<TBookmarkObj*>(stored.GetItem(i));
+    bool known = false;
+    for (int k = 0; k < BookmarkList->GetCount() && !known; ++k)
+      known = BookmarkFileMatches(entry->GetFileName(), Entry(k)->GetFileName());
+    if (known) continue;
+    written.Add(entry);
+    kept = true;
+  }
+  WriteBookmarks(&ini, &written);
   ini.UpdateFile();
+  if (!kept) TakeDesktop(desktopFile);
 }
 
 // =============================================================================================
@@ -776,6 +910,7 @@ void FreeLists() noexcept {
   delete std::exchange(EditorNotifierList, nullptr);
   delete std::exchange(ModuleNotifierList, nullptr);
   BookmarkState = TBookmarkState::bsNone;
+  OwnedDesktops.clear();
 }
 
 TStringList* NewNotifierList() {

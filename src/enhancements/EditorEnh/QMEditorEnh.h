@@ -144,8 +144,7 @@ class TQMEditorEnhExpert : public TNotifierObject,
   void AfterCompile(bool) override {}
 
   // ---- IQMEIDEEnhConfigIntf ----------------------------------------------------------------
-  // A new settings page owned by `owner`, filled from the five settings (which asks about
-  // desktop auto-save when persistent bookmarks are on and auto-save is off).
+  // A new settings page owned by `owner`, filled from the five settings (asking nothing).
   TForm* GetConfigPage(TComponent* owner) override;
   String GetPageCaption() override;
 
@@ -221,14 +220,26 @@ class TQMEditorEnhExpert : public TNotifierObject,
   void RemoveFileNotifier(const String& fileName);
   // Detaches the notifiers of every open module (at unload).
   void ClearNotifiers();
-  // Records the remembered bookmarks of entries whose bare file name matches the file's, last
-  // entry first, in the file's view 0; the view's edit position comes back after each.
+  // Records, in every source editor of the file's module that has a view (the unit, its
+  // header, ...), the remembered bookmarks of that editor's own file (BookmarkFileMatches).
   void BookmarkFile(const String& fileName);
-  // Appends an entry for every bookmark (0 to 19) set in the module's view 0.
+  // Records the entries of the file, last entry first, in the view; the view's edit position
+  // comes back after each, so the entry nearest the start holds for one number.
+  void RecordBookmarks(const String& fileName, const IntfPtr<IOTAEditView>& view);
+  // Appends an entry for every bookmark (0 to 19) set in view 0 of each source editor of the
+  // module, named after that editor's file.
   void GetBookmarkFromModule(const IntfPtr<IOTAModule>& module);
-  // Replaces the entries of the file's bare name by the file's current bookmarks.
+  // At the file's closing: the entries of each file of its module that has a view are replaced
+  // by that file's current bookmarks (a file without a view keeps its entries). Without an open
+  // module, the file's entries go.
   void UpdateBookmark(const String& fileName);
+  // Replaces the list by the desktop's good entries and records them in the open files; each
+  // entry key skipped is one message-view line "No Bookmark record exists: <file> <key>".
   void LoadProjectDesktop(const String& desktopFile);
+  // Collects the open files' bookmarks, then writes the list. An empty list is written (as
+  // "Count" 0) only into a desktop whose section this run has read or written; any other
+  // desktop keeps what it holds. Into a desktop this run has not read, its own entries of files
+  // that have no entry in the list are written again after the list's.
   void SaveProjectDesktop(const String& desktopFile);
 
   // ---- State, for the unit and its tests -----------------------------------------------------
@@ -352,12 +363,19 @@ int NotifierIndex(TStringList* list, int line);
 // by `newName`; the indexes stay.
 void RenNotifierFile(const String& oldName, const String& newName);
 
-// The desktop section. ReadBookmarks appends the entries of section "Bookmarks" (none without
-// the section; "Count" 0 when absent) and raises SNoBookmarkRecord at the first entry key
-// within Count that is absent or blank, or the entry's conversion error; the entries read
-// before stay. WriteBookmarks writes "Count" and one key per entry, in list order, and nothing
-// for an empty list.
-void ReadBookmarks(TCustomIniFile* ini, TObjectList* list);
+// Whether an entry stored under `stored` belongs to the file `fileName`: the same whole path,
+// ignoring case; or, only when the stored file does not exist (its project folder moved), the
+// same bare name.
+bool BookmarkFileMatches(const String& stored, const String& fileName);
+
+// The desktop section. ReadBookmarks appends the good entries of section "Bookmarks" in key
+// order (none without the section, or with "Count" absent or 0) and raises nothing. "Count" is
+// held to the highest key "Bookmark<i>" present + 1 (a "Count" that is no number bounds
+// nothing). A key within it that is absent, blank or does not read as an entry is skipped; the
+// result names the skipped keys in order ("Bookmark<i>", or "Bookmark<i> .. Bookmark<j>" for a
+// run of absent ones). WriteBookmarks writes "Count" (0 for an empty list) and one key per
+// entry, in list order; keys of a larger earlier count stay, beyond "Count".
+std::vector<String> ReadBookmarks(TCustomIniFile* ini, TObjectList* list);
 void WriteBookmarks(TCustomIniFile* ini, TObjectList* list);
 
 // The unit's initialization: when the install switch reads true, the unit's lists, the

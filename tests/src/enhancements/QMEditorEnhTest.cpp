@@ -418,16 +418,23 @@ TEST_F(QMEditorEnhTest, ThePageAsksForDesktopAutoSave) {
   }
 }
 
-// Cancelled on the page that the dialog fills, the question leaves PersistBookmark saved false.
-TEST_F(QMEditorEnhTest, ACancelledQuestionSavesPersistentBookmarksOff) {
+// Filling the page asks nothing, whatever it holds; only the user's click on the box asks, and
+// nothing is stored before the dialog's OK.
+TEST_F(QMEditorEnhTest, OnlyTheUsersClickAsks) {
   Start({{RegPersistBookmark, true}});
   AnswerBoxes(IDCANCEL);
   std::unique_ptr<TComponent> owner(new TComponent(nullptr));
-  Enh->GetConfigPage(owner.get());
+  auto* page = static_cast<TFormEditorCfg*>(Enh->GetConfigPage(owner.get()));
+  EXPECT_TRUE(Asked.empty());
+  EXPECT_TRUE(page->GetPersistBookmark());
+  page->chkPersistBookmark->SetChecked(false);
+  page->chkPersistBookmark->SetChecked(true);
   EXPECT_EQ(Asked.size(), 1u);
+  EXPECT_FALSE(page->GetPersistBookmark());
+  TRegIniFile ini(QMExpert::GetQMRegPath());
+  EXPECT_TRUE(ini.ReadBool(RegSection, RegPersistBookmark, false));
   Enh->SaveSettings();
   EXPECT_FALSE(Enh->GetPersistBookmark());
-  TRegIniFile ini(QMExpert::GetQMRegPath());
   EXPECT_FALSE(ini.ReadBool(RegSection, RegPersistBookmark, true));
 }
 
