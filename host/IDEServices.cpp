@@ -8,6 +8,7 @@
 #include "IDEModules.h"
 #include "IDEProjects.h"
 
+#include "rtl/SettingsIO.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "vcl/ActnList.h"
@@ -15,7 +16,6 @@
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 
-#include <fstream>
 
 using namespace SysUtils;
 
@@ -119,9 +119,7 @@ String DefaultForm(const String& formIdent) {
 }
 
 void WriteText(const String& fileName, const String& text) {
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (!out) throw EFCreateError(Format(RtlConsts::SFCreateError, {fileName}));
-  out << text;
+  SettingsIO::WriteFileOrRaise(fileName, text);
 }
 }  // namespace
 
