@@ -138,8 +138,7 @@ String TAddinLoader::Install(const String& library) {
       String bytes, error;
       if (SettingsIO::ReadWholeFile(from.string(), bytes, error) == SettingsIO::TReadResult::Read)
         error = SettingsIO::WriteFileAtomically(to.string(), bytes);
-      if (!error.empty())
-        RaiseIO("Cannot copy " + from.string() + " into " + FHome + ": " + error);
+      if (!error.empty()) RaiseIO("Cannot copy " + from.string() + " into " + FHome + ": " + error);
     }
   }
   return target.string();

@@ -289,7 +289,8 @@ TIDEModel::TIDEModel(const TIDEOptions& options) : FVersion(options.Version) {
     FRegistry = std::make_unique<TFileRegistryStore>(options.RegistryFile);
   FSavedStore = Registry::GetStore();
   Registry::SetStore(FRegistry.get());
-  Registry::SetWriteErrorHandler([this](const String& message) { ShowRegistryWriteError(message); });
+  Registry::SetWriteErrorHandler(
+      [this](const String& message) { ShowRegistryWriteError(message); });
   if (auto* loaded = dynamic_cast<TMemRegistryStore*>(FRegistry.get()))
     for (const String& line : loaded->GetSkippedLines()) Print("warning: " + line);
   RegisterSystemClasses();

@@ -16,7 +16,6 @@
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 
-
 using namespace SysUtils;
 
 QM_DEFINE_CLASS(TIDEServices)

@@ -321,7 +321,8 @@ class TRegFileParser {
   void Skip(const String& s) {
     const bool keyLike = s[0] == '[';
     FSkipped.push_back(SysUtils::Format(
-        SRegFileError, {FSource, FLine, String(keyLike ? Reason::UnexpectedKey : Reason::Unexpected)}));
+        SRegFileError,
+        {FSource, FLine, String(keyLike ? Reason::UnexpectedKey : Reason::Unexpected)}));
     if (keyLike) {
       FKey = nullptr;
       FLostKey = true;

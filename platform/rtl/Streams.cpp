@@ -120,8 +120,8 @@ void TCustomMemoryStream::SaveToStream(TStream* stream) {
 }
 
 void TCustomMemoryStream::SaveToFile(const String& fileName) {
-  SettingsIO::WriteFileOrRaise(
-      fileName, String(reinterpret_cast<const char*>(FData.data()), FData.size()));
+  SettingsIO::WriteFileOrRaise(fileName,
+                               String(reinterpret_cast<const char*>(FData.data()), FData.size()));
 }
 
 Longint TMemoryStream::Write(const void* buffer, Longint count) {

@@ -126,7 +126,8 @@ class SafeWritesTest : public CoreFixture {
       } catch (const Exception& e) {
         reported = e.Message();
       }
-      for (const String& line : ErrorsSince(printed)) reported += (reported.empty() ? "" : "\n") + line;
+      for (const String& line : ErrorsSince(printed))
+        reported += (reported.empty() ? "" : "\n") + line;
       return reported + '\x01' + problem;
     });
     ::chmod(folder.c_str(), saved.st_mode & 07777);
@@ -144,8 +145,7 @@ class SafeWritesTest : public CoreFixture {
     EXPECT_EQ(Exists(w.Target), existed);
     EXPECT_TRUE(Read(w.Target) == old) << "the old file was not kept";
     EXPECT_NE(reported.find(folder), String::npos) << "the report names no file: " << reported;
-    if (w.SystemReason)
-      EXPECT_NE(reported.find(std::strerror(error)), String::npos) << reported;
+    if (w.SystemReason) EXPECT_NE(reported.find(std::strerror(error)), String::npos) << reported;
     for (const auto& e : fs::directory_iterator(folder))
       EXPECT_EQ(e.path().filename().string().find(fs::path(w.Target).filename().string() + ".tmp"),
                 String::npos)
@@ -201,8 +201,8 @@ TEST_F(SafeWritesTest, EveryWriterLeavesTheOldFileOrTheWholeNewOneAndReportsAFai
   TObjectList dialogRules(true);
   TObjectList expectedRules(true);
   for (int i = 0; i < 60; ++i)
-    expectedRules.Add(NewRule(true, "TButton", "Caption", coEqual, "v" + std::to_string(i),
-                              paWarn, "to" + std::to_string(i)));
+    expectedRules.Add(NewRule(true, "TButton", "Caption", coEqual, "v" + std::to_string(i), paWarn,
+                              "to" + std::to_string(i)));
   TMemoryStream dialogBytes;
   QMCorProp::WriteRules(&dialogBytes, &expectedRules);
   const String dialogFile((const char*)dialogBytes.GetMemory(), dialogBytes.GetSize());
@@ -239,29 +239,29 @@ TEST_F(SafeWritesTest, EveryWriterLeavesTheOldFileOrTheWholeNewOneAndReportsAFai
 
   // The rename list: sections of another list in the file are replaced by the new ones.
   const String renameList = Work / "renamed.txt";
-  writers.push_back(
-      {"rename list", renameList, 8000, true,
-       [&] {
-         Work.File("renamed.txt", "; kept\r\n[C:\\old\\Unit9.dfm]\r\nButton1=btnOld\r\n");
-         TStringList* list = QMPrefix::QMPrefixExpert->GetChgNameList();
-         for (int i = 0; i < 500; ++i) {
-           list->Add(Work / "Unit1.dfm");
-           list->Add("Button" + std::to_string(i));
-           list->Add("btnButton" + std::to_string(i));
-         }
-       },
-       [&] {
-         FileAnswer = renameList;
-         QMPrefix::QMPrefixExpert->SaveChgNameList();
-         return String();
-       },
-       [&](const String& bytes) {
-         TMemIniFile ini(renameList);
-         TStringList sections;
-         ini.ReadSections(&sections);
-         return bytes.rfind("; kept\r\n", 0) == 0 && sections.GetCount() == 1 &&
-                ini.ReadString(Work / "Unit1.dfm", "Button499", "") == "btnButton499";
-       }});
+  writers.push_back({"rename list", renameList, 8000, true,
+                     [&] {
+                       Work.File("renamed.txt",
+                                 "; kept\r\n[C:\\old\\Unit9.dfm]\r\nButton1=btnOld\r\n");
+                       TStringList* list = QMPrefix::QMPrefixExpert->GetChgNameList();
+                       for (int i = 0; i < 500; ++i) {
+                         list->Add(Work / "Unit1.dfm");
+                         list->Add("Button" + std::to_string(i));
+                         list->Add("btnButton" + std::to_string(i));
+                       }
+                     },
+                     [&] {
+                       FileAnswer = renameList;
+                       QMPrefix::QMPrefixExpert->SaveChgNameList();
+                       return String();
+                     },
+                     [&](const String& bytes) {
+                       TMemIniFile ini(renameList);
+                       TStringList sections;
+                       ini.ReadSections(&sections);
+                       return bytes.rfind("; kept\r\n", 0) == 0 && sections.GetCount() == 1 &&
+                              ini.ReadString(Work / "Unit1.dfm", "Button499", "") == "btnButton499";
+                     }});
 
   // An INI file.
   writers.push_back({"INI file", Work / "settings.ini", 8000, true,
@@ -283,56 +283,59 @@ TEST_F(SafeWritesTest, EveryWriterLeavesTheOldFileOrTheWholeNewOneAndReportsAFai
   const String oldSource = Filler(29000, 'o');
   THostSourceEditor* editor = nullptr;
   THostModule* sourceModule = nullptr;
-  writers.push_back(
-      {"source File|Save", source, 15000, true,
-       [&] {
-         Work.File("Big.cpp", oldSource);
-         sourceModule = IDE().GetModules().OpenFile(source);
-         ASSERT_NE(sourceModule, nullptr);
-         editor = sourceModule->FindSourceEditor(source);
-         ASSERT_NE(editor, nullptr);
-         editor->GetBuffer().Insert(0, "// changed\r\n");
-       },
-       [&] {
-         try {
-           sourceModule->Save(false, true);
-         } catch (...) {
-           if (!editor->GetModified()) throw Exception("the failed save counts as saved");
-           throw;
-         }
-         return editor->GetModified() ? String("the saved buffer counts as modified") : String();
-       },
-       [&](const String& bytes) { return bytes == "// changed\r\n" + oldSource; }});
+  writers.push_back({"source File|Save", source, 15000, true,
+                     [&] {
+                       Work.File("Big.cpp", oldSource);
+                       sourceModule = IDE().GetModules().OpenFile(source);
+                       ASSERT_NE(sourceModule, nullptr);
+                       editor = sourceModule->FindSourceEditor(source);
+                       ASSERT_NE(editor, nullptr);
+                       editor->GetBuffer().Insert(0, "// changed\r\n");
+                     },
+                     [&] {
+                       try {
+                         sourceModule->Save(false, true);
+                       } catch (...) {
+                         if (!editor->GetModified())
+                           throw Exception("the failed save counts as saved");
+                         throw;
+                       }
+                       return editor->GetModified() ? String("the saved buffer counts as modified")
+                                                    : String();
+                     },
+                     [&](const String& bytes) { return bytes == "// changed\r\n" + oldSource; }});
 
   // The form designer's save of a form file.
   THostFormEditor* form = nullptr;
   THostModule* formModule = nullptr;
   String formText;
-  writers.push_back(
-      {"form save", Work / "Unit2.dfm", 1000, true,
-       [&] {
-         String dfm = "object Form2: TForm2\r\n";
-         for (int i = 0; i < 100; ++i)
-           dfm += "  object Label" + std::to_string(i) + ": TLabel\r\n    Caption = 'Text'\r\n  end\r\n";
-         Work.File("Unit2.dfm", dfm + "end\r\n");
-         Work.File("Unit2.h", "#ifndef H\r\n#define H\r\n#endif\r\n");
-         formModule = IDE().GetModules().OpenFile(Work.File("Unit2.cpp", "int y;\r\n"));
-         ASSERT_NE(formModule, nullptr);
-         form = formModule->GetFormEditor();
-         ASSERT_NE(form, nullptr);
-         ASSERT_TRUE(form->CreateComponent(nullptr, "TButton", 8, 8, -1, -1));
-         formText = form->GetFormText();
-       },
-       [&] {
-         try {
-           formModule->Save(false, true);
-         } catch (...) {
-           if (!form->GetModified()) throw Exception("the failed save counts as saved");
-           throw;
-         }
-         return String();
-       },
-       [&](const String& bytes) { return bytes == formText; }});
+  writers.push_back({"form save", Work / "Unit2.dfm", 1000, true,
+                     [&] {
+                       String dfm = "object Form2: TForm2\r\n";
+                       for (int i = 0; i < 100; ++i)
+                         dfm += "  object Label" + std::to_string(i) +
+                                ": TLabel\r\n    Caption = 'Text'\r\n  end\r\n";
+                       Work.File("Unit2.dfm", dfm + "end\r\n");
+                       Work.File("Unit2.h", "#ifndef H\r\n#define H\r\n#endif\r\n");
+                       formModule =
+                           IDE().GetModules().OpenFile(Work.File("Unit2.cpp", "int y;\r\n"));
+                       ASSERT_NE(formModule, nullptr);
+                       form = formModule->GetFormEditor();
+                       ASSERT_NE(form, nullptr);
+                       ASSERT_TRUE(form->CreateComponent(nullptr, "TButton", 8, 8, -1, -1));
+                       formText = form->GetFormText();
+                     },
+                     [&] {
+                       try {
+                         formModule->Save(false, true);
+                       } catch (...) {
+                         if (!form->GetModified())
+                           throw Exception("the failed save counts as saved");
+                         throw;
+                       }
+                       return String();
+                     },
+                     [&](const String& bytes) { return bytes == formText; }});
 
   // The host's copy of the favorites store into a new home.
   const String store = Filler(64000, 's');
@@ -356,33 +359,33 @@ TEST_F(SafeWritesTest, EveryWriterLeavesTheOldFileOrTheWholeNewOneAndReportsAFai
   auto* registry = dynamic_cast<TFileRegistryStore*>(&Registry());
   ASSERT_NE(registry, nullptr);
   const String key = BaseKey() + "\\Quillmate\\SafeWrites";
-  writers.push_back(
-      {"registry file", registry->GetFileName(), 4000, true,
-       [&] {
-         TRegIniFile ini(key);
-         ini.WriteString("Old", "k", "v");
-       },
-       [&] {
-         const std::size_t printed = Printed().size();
-         {
-           TRegIniFile ini(key);
-           for (int i = 0; i < 1000; ++i) ini.WriteString("New", "K" + std::to_string(i), "value");
-         }
-         {
-           TRegIniFile ini(key);
-           ini.WriteString("New", "again", "x");
-         }
-         const std::size_t shown = ErrorsSince(printed).size();
-         return shown > 1 ? "shown " + std::to_string(shown) + " times" : String();
-       },
-       [&](const String& bytes) {
-         TMemRegistryStore back;
-         back.LoadFromText(bytes, "registry");
-         TRegValue v;
-         return back.GetValue(HKEY_CURRENT_USER, key + "\\New", "K999", v) &&
-                back.GetValue(HKEY_CURRENT_USER, key + "\\New", "again", v) &&
-                back.GetValue(HKEY_CURRENT_USER, key + "\\Old", "k", v);
-       }});
+  writers.push_back({"registry file", registry->GetFileName(), 4000, true,
+                     [&] {
+                       TRegIniFile ini(key);
+                       ini.WriteString("Old", "k", "v");
+                     },
+                     [&] {
+                       const std::size_t printed = Printed().size();
+                       {
+                         TRegIniFile ini(key);
+                         for (int i = 0; i < 1000; ++i)
+                           ini.WriteString("New", "K" + std::to_string(i), "value");
+                       }
+                       {
+                         TRegIniFile ini(key);
+                         ini.WriteString("New", "again", "x");
+                       }
+                       const std::size_t shown = ErrorsSince(printed).size();
+                       return shown > 1 ? "shown " + std::to_string(shown) + " times" : String();
+                     },
+                     [&](const String& bytes) {
+                       TMemRegistryStore back;
+                       back.LoadFromText(bytes, "registry");
+                       TRegValue v;
+                       return back.GetValue(HKEY_CURRENT_USER, key + "\\New", "K999", v) &&
+                              back.GetValue(HKEY_CURRENT_USER, key + "\\New", "again", v) &&
+                              back.GetValue(HKEY_CURRENT_USER, key + "\\Old", "k", v);
+                     }});
 
   // The favorites add dialog: a store that cannot take the row shows the error and keeps the
   // dialog open with what the user typed.

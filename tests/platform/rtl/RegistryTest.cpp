@@ -463,9 +463,10 @@ TEST_F(RegistryFileTest, MalformedFilesRaiseWithTheLineNumber) {
 // and the rest of the file loads. One that starts like a key takes the values below it along,
 // so that none of them lands in the key above.
 TEST_F(RegistryFileTest, LinesThatAreNeitherKeyNorValueAreSkippedAndToldOf) {
-  Write("[HKEY_CURRENT_USER\\A]\r\"a\"=\"1\"\rv=1\r"
-        "[HKEY_CURRENT_USER\\B\n\"lost\"=\"2\"\n"
-        "[HKEY_CURRENT_USER\\C]\n\"c\"=\"3\"\n\x01\x02 junk\n");
+  Write(
+      "[HKEY_CURRENT_USER\\A]\r\"a\"=\"1\"\rv=1\r"
+      "[HKEY_CURRENT_USER\\B\n\"lost\"=\"2\"\n"
+      "[HKEY_CURRENT_USER\\C]\n\"c\"=\"3\"\n\x01\x02 junk\n");
   TFileRegistryStore store(Path);
   const String at = "Registry file " + Path + ", line ";
   EXPECT_EQ(store.GetSkippedLines(),

@@ -113,7 +113,8 @@ TEST_F(QMFavoritesDialogsTest, TheAddDialogStoresTheChosenFileFolderOrProject) {
   }
   EXPECT_EQ(std::vector<String>(Printed().begin() + static_cast<std::ptrdiff_t>(printed),
                                 Printed().end()),
-            std::vector<String>(2, "error: TblFavorites: Value of field 'ItemName' is longer than 256 characters"));
+            std::vector<String>(
+                2, "error: TblFavorites: Value of field 'ItemName' is longer than 256 characters"));
   EXPECT_EQ(Rows().size(), 3u);
   EXPECT_EQ(Messages.size(), 1u);
 }
