@@ -532,8 +532,9 @@ void THostFormEditor::ReadForm(const String& text) {
         const String method = Trim(trimmed.substr(eq + 1));
         if (IsIdentifier(event) && IsIdentifier(method)) {
           FEvents.push_back({objects.back(), event, method});
-          if (std::find_if(FMethods.begin(), FMethods.end(),
-                           [&](const String& m) { return SameText(m, method); }) == FMethods.end())
+          if (std::find_if(FMethods.begin(), FMethods.end(), [&](const String& m) {
+                return SameText(m, method);
+              }) == FMethods.end())
             FMethods.push_back(method);
           continue;
         }
