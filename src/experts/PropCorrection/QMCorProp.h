@@ -158,9 +158,8 @@ void WriteRules(TStream* stream, TObjectList* list);
 // rule's values. Anything else raises the reader's EReadError (an unknown property, a value of
 // the wrong kind, truncated data), and an unknown class EClassNotFound "Class %s not found".
 void ReadRules(TStream* stream, TObjectList* list);
-// The same on a file: opened for reading (EFOpenError when it cannot be), or written, replacing
-// an existing one whole or not at all (EFCreateError "Cannot create file <name>: <reason>",
-// the old file kept).
+// The same on a file: opened for reading (EFOpenError when it cannot be), or created, replacing
+// an existing one (EFCreateError).
 void LoadRulesFromFile(const String& fileName, TObjectList* list);
 void SaveRulesToFile(const String& fileName, TObjectList* list);
 
