@@ -6,6 +6,7 @@
 #include "IDEModules.h"
 #include "IDEServices.h"
 
+#include "rtl/SettingsIO.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "vcl/ActnList.h"
@@ -143,8 +144,13 @@ String TAddinLoader::Install(const String& library) {
       const fs::path to = home / name;
       if (!fs::is_regular_file(from, ec) || IsLinkOrFile(to)) continue;
       fs::create_directories(to.parent_path(), ec);
-      fs::copy_file(from, to, ec);
-      if (ec) RaiseIO("Cannot copy " + from.string() + " into " + FHome + ": " + ec.message());
+      // A copy cut short (a full disk) would stand in the home folder from then on, never
+      // copied again, and make every later use of the file fail: the copy appears whole or not
+      // at all, and one that failed is tried again at the next start.
+      String bytes, error;
+      if (SettingsIO::ReadWholeFile(from.string(), bytes, error) == SettingsIO::TReadResult::Read)
+        error = SettingsIO::WriteFileAtomically(to.string(), bytes);
+      if (!error.empty()) RaiseIO("Cannot copy " + from.string() + " into " + FHome + ": " + error);
     }
   }
   return target.string();

@@ -7,6 +7,7 @@
 
 #include "rtl/Classes.h"
 #include "rtl/Filer.h"
+#include "rtl/SettingsIO.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "rtl/Variants.h"
@@ -826,12 +827,7 @@ String THostFormEditor::GetFormText() const {
 }
 
 void THostFormEditor::SaveToFile(const String& fileName) {
-  const String text = GetFormText();
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (!out) throw EFCreateError(Format(RtlConsts::SFCreateError, {fileName}));
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) throw EWriteError(RtlConsts::SWriteError);
+  SettingsIO::WriteFileOrRaise(fileName, GetFormText());
   FModified = false;
 }
 

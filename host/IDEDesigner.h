@@ -226,7 +226,9 @@ class THostFormEditor : public TInterfacedObject,
   std::vector<String>& Methods() noexcept { return FMethods; }
   void RenameEventMethod(const String& curName, const String& newName);
 
-  // The form as text (the form file's content, event bindings included), and writing it.
+  // The form as text (the form file's content, event bindings included), and writing it (the
+  // file replaced whole or not at all; EFCreateError "Cannot create file <name>: <reason>", the
+  // modified flag kept).
   String GetFormText() const;
   void SaveToFile(const String& fileName);
 

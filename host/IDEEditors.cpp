@@ -3,6 +3,7 @@
 #include "IDEForms.h"
 #include "IDEModules.h"
 
+#include "rtl/SettingsIO.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/Graphics.h"
@@ -240,12 +241,7 @@ void THostSourceEditor::LoadFromFile(const String& fileName) {
 }
 
 void THostSourceEditor::SaveToFile(const String& fileName) {
-  const String data = FBuffer.Save();
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (!out) throw EFCreateError(Format(RtlConsts::SFCreateError, {fileName}));
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  out.close();
-  if (!out) throw EWriteError(RtlConsts::SWriteError);
+  SettingsIO::WriteFileOrRaise(fileName, FBuffer.Save());
   FBuffer.SetModified(false);
 }
 

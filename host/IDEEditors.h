@@ -102,7 +102,8 @@ class THostSourceEditor : public TInterfacedObject, public virtual IOTAEditBuffe
   // Reads the file into the buffer (EditorBuffer.h: line breaks, undo cleared, not modified).
   // Raises EFOpenError when it cannot be read.
   void LoadFromFile(const String& fileName);
-  // Writes the buffer to the file and clears the modified flag. Raises EFCreateError.
+  // Writes the buffer to the file, replacing it whole or not at all, and clears the modified
+  // flag. Raises EFCreateError "Cannot create file <name>: <reason>", the flag kept.
   void SaveToFile(const String& fileName);
 
   // Views: the one in that window, or null; a new one in that window (the editor's notifiers

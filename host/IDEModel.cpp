@@ -289,6 +289,10 @@ TIDEModel::TIDEModel(const TIDEOptions& options) : FVersion(options.Version) {
     FRegistry = std::make_unique<TFileRegistryStore>(options.RegistryFile);
   FSavedStore = Registry::GetStore();
   Registry::SetStore(FRegistry.get());
+  Registry::SetWriteErrorHandler(
+      [this](const String& message) { ShowRegistryWriteError(message); });
+  if (auto* loaded = dynamic_cast<TMemRegistryStore*>(FRegistry.get()))
+    for (const String& line : loaded->GetSkippedLines()) Print("warning: " + line);
   RegisterSystemClasses();
 
   Application->SetTitle("C++Builder");
@@ -338,6 +342,7 @@ void TIDEModel::TearDown() {
   } catch (...) {
     // The destructor cannot report; FlushRegistry is the way to learn of a failure.
   }
+  Registry::SetWriteErrorHandler(nullptr);
   Registry::SetStore(FSavedStore);
   FRegistry.reset();
   FHooks.reset();
@@ -378,6 +383,19 @@ void TIDEModel::ShowCurrentException() {
 
 void TIDEModel::FlushRegistry() {
   FRegistry->Flush();
+}
+
+// Every key closed after a failed write tries the write again; while the cause lasts (a full
+// disk, a read-only folder) the user is told once, not once per key: the same message is shown
+// again only after a write in between succeeded.
+void TIDEModel::ShowRegistryWriteError(const String& message) {
+  const auto* file = dynamic_cast<const TFileRegistryStore*>(FRegistry.get());
+  const int writes = file ? file->GetWriteCount() : 0;
+  if (message == FRegistryError && writes == FRegistryErrorWrites) return;
+  FRegistryError = message;
+  FRegistryErrorWrites = writes;
+  Exception shown(message);
+  Application->ShowException(&shown);
 }
 
 TAction* TIDEModel::FindAction(const String& name) const {

@@ -128,7 +128,11 @@ class TIDEModel {
   // the item of the list's action whose category is "A". The items are made anew each time.
   void BuildEditorMenu(TPopupMenu* menu);
 
-  // The registry: the store the platform's TRegistry works on while the model exists.
+  // The registry: the store the platform's TRegistry works on while the model exists. The lines
+  // of the registry file that it skipped are shown at start ("warning: Registry file <file>,
+  // line <n>: ..."); a write that fails when a changed key is closed by freeing its TRegistry is
+  // shown at that moment as an error ("Cannot write registry file <file>: <reason>"), once for
+  // as long as the store keeps failing.
   TRegistryStore& GetRegistryStore() const noexcept { return *FRegistry; }
   // Makes the registry's changes lasting; raises ERegistryException when the file cannot be
   // written.
@@ -166,12 +170,15 @@ class TIDEModel {
   void EnvironmentOptionsExecute(TObject* sender);
   // What an IDE command does besides being shown.
   void RunCommand(const String& name);
+  void ShowRegistryWriteError(const String& message);
 
   int FVersion;
   TClosure<void(const String&)> FOutput;
   std::unique_ptr<QMHostHooks::TScope> FHooks;
   std::unique_ptr<TRegistryStore> FRegistry;
   TRegistryStore* FSavedStore = nullptr;
+  String FRegistryError;         // the write failure shown last
+  int FRegistryErrorWrites = 0;  // the store's write count when it was shown
   IntfPtr<TIDEServices> FServicesRef;
   TIDEServices* FServices = nullptr;
   std::unique_ptr<THostToolServices> FToolServices;

@@ -8,14 +8,13 @@
 #include "IDEModules.h"
 #include "IDEProjects.h"
 
+#include "rtl/SettingsIO.h"
 #include "rtl/SysUtils.h"
 #include "rtl/TypInfo.h"
 #include "vcl/ActnList.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
-
-#include <fstream>
 
 using namespace SysUtils;
 
@@ -122,9 +121,7 @@ String DefaultForm(const String& formIdent) {
 }
 
 void WriteText(const String& fileName, const String& text) {
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (!out) throw EFCreateError(Format(RtlConsts::SFCreateError, {fileName}));
-  out << text;
+  SettingsIO::WriteFileOrRaise(fileName, text);
 }
 }  // namespace
 

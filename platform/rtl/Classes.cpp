@@ -541,8 +541,9 @@ void TStrings::LoadFromFile(const String& fileName) {
 }
 
 void TStrings::SaveToFile(const String& fileName) {
-  TFileStream stream(fileName, fmCreate);
-  SaveToStream(&stream);
+  TMemoryStream bytes;
+  SaveToStream(&bytes);
+  bytes.SaveToFile(fileName);
 }
 
 // Reads the rest of the stream, from its position to its end, as Text.

@@ -169,6 +169,8 @@ class TCustomMemoryStream : public TStream {
   const Byte* GetMemory() const noexcept { return FData.data(); }
   Byte* GetMemory() noexcept { return FData.data(); }
   void SaveToStream(TStream* stream);
+  // Replaces the file whole or not at all (SettingsIO::WriteFileAtomically); a failure raises
+  // EFCreateError "Cannot create file <name>: <reason>" and leaves the old file as it was.
   void SaveToFile(const String& fileName);
 
  protected:
@@ -280,6 +282,8 @@ class TStrings : public TPersistent {
   void SetQuoteChar(char c) noexcept { FQuoteChar = c; }
 
   virtual void LoadFromFile(const String& fileName);
+  // Writes SaveToStream's bytes, replacing the file whole or not at all (as
+  // TCustomMemoryStream::SaveToFile).
   virtual void SaveToFile(const String& fileName);
   virtual void LoadFromStream(TStream* stream);
   virtual void SaveToStream(TStream* stream);

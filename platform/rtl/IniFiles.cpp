@@ -239,8 +239,10 @@ bool LoadDocument(const String& fileName, TIniDocument& doc) {
 }
 
 void SaveDocument(const String& fileName, bool loaded, const TIniDocument& doc) {
-  if (!loaded || !SettingsIO::WriteFileAtomically(fileName, doc.Text()).empty())
-    throw EIniFileException(SysUtils::Format(IniFiles::SIniFileWriteError, {fileName}));
+  const String error =
+      loaded ? SettingsIO::WriteFileAtomically(fileName, doc.Text()) : IniFiles::SIniFileNotRead;
+  if (!error.empty())
+    throw EIniFileException(SysUtils::Format(IniFiles::SIniFileWriteError, {fileName, error}));
 }
 
 void FillKeys(const TIniDocument& doc, const String& section, TStrings* strings, bool values) {

@@ -28,7 +28,9 @@ class TStrings;
 class TIniDocument;
 
 namespace IniFiles {
-inline constexpr const char* SIniFileWriteError = "Unable to write to %s";
+// The file's name and the system's reason.
+inline constexpr const char* SIniFileWriteError = "Unable to write to %s: %s";
+inline constexpr const char* SIniFileNotRead = "it exists but could not be read";
 inline constexpr const char* SIniInvalidSection = "Invalid section name '%s'";
 inline constexpr const char* SIniInvalidKey = "Invalid key name '%s'";
 inline constexpr const char* SIniInvalidValue = "Invalid value for '%s': it holds a line break";
@@ -76,8 +78,8 @@ class TCustomIniFile : public TObject {
 // profile routines write), atomically, so a crash never leaves a half-written file and no change
 // waits in memory to be lost. The file is read once, when the object is made; changes made to
 // the file by others while the object lives are not seen and are overwritten by its next write.
-// A write that fails raises EIniFileException "Unable to write to <file>"; the change stays in
-// memory and UpdateFile (or the destructor, silently) tries again.
+// A write that fails raises EIniFileException "Unable to write to <file>: <reason>"; the change
+// stays in memory and UpdateFile (or the destructor, silently) tries again.
 class TIniFile : public TCustomIniFile {
   QM_CLASS(TIniFile, TCustomIniFile)
  public:

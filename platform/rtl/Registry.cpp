@@ -23,6 +23,11 @@ TRegistryStore& PlatformStore() {
   return store;
 }
 
+TClosure<void(const String&)>& WriteErrorHandler() {
+  static TClosure<void(const String&)> handler;
+  return handler;
+}
+
 bool IsText(TRegDataType t) {
   return t == rdString || t == rdExpandString;
 }
@@ -54,15 +59,24 @@ TRegistryStore* Registry::GetStore() {
   return s ? s : &PlatformStore();
 }
 
+void Registry::SetWriteErrorHandler(TClosure<void(const String& message)> handler) {
+  WriteErrorHandler() = handler;
+}
+
 // ---------------------------------------------------------------------------------------------
 TRegistry::TRegistry(LongWord access) : FStore(Registry::GetStore()), FAccess(access) {}
 
 TRegistry::~TRegistry() {
   try {
     CloseKey();
+  } catch (const Exception& e) {
+    // No exception leaves a destructor: the failure is shown through the handler now, and the
+    // store keeps the change for its next flush.
+    try {
+      if (WriteErrorHandler()) WriteErrorHandler()(e.Message());
+    } catch (...) {
+    }
   } catch (...) {
-    // No exception leaves a destructor. The store keeps the change and writes it at its next
-    // flush, which reports the failure if it persists.
   }
 }
 

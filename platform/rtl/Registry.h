@@ -38,6 +38,11 @@ namespace Registry {
 // one in use until a store is set).
 void SetStore(TRegistryStore* store);
 TRegistryStore* GetStore();
+// The handler shown a failure that no caller can be told of: the store's write that fails when
+// a TRegistry object with a changed key is freed (a destructor cannot raise). The host shows it
+// as the IDE shows an error, at that moment; while the handler is empty such a failure is only
+// kept in the store, which reports it at its next flush.
+void SetWriteErrorHandler(TClosure<void(const String& message)> handler);
 }  // namespace Registry
 
 class TRegistry : public TObject {
@@ -45,8 +50,8 @@ class TRegistry : public TObject {
  public:
   TRegistry() : TRegistry(KEY_ALL_ACCESS) {}
   explicit TRegistry(LongWord access);
-  // Closes the current key; a failure to write is swallowed (the store stays changed, and the
-  // host's exit flush reports it).
+  // Closes the current key; a failure to write goes to the write error handler (above), and the
+  // store stays changed, to be written at its next flush.
   ~TRegistry() override;
 
   HKEY GetRootKey() const noexcept { return FRootKey; }

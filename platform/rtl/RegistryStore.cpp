@@ -224,7 +224,9 @@ constexpr const char* BadText = "malformed text";
 constexpr const char* BadNumber = "malformed number";
 constexpr const char* BadBinary = "malformed binary data";
 constexpr const char* TrailingText = "unexpected text after the value";
-constexpr const char* Unexpected = "neither a key nor a value";
+constexpr const char* Unexpected = "neither a key nor a value; the line is skipped";
+constexpr const char* UnexpectedKey =
+    "neither a key nor a value; the line and the values below it are skipped";
 }  // namespace Reason
 
 constexpr const char* SRegFileError = "Registry file %s, line %d: %s";
@@ -292,8 +294,8 @@ void AppendKey(String& out, const String& path, const TRegKeyNode& node, bool wr
 class TRegFileParser {
  public:
   TRegFileParser(const String& text, const String& source,
-                 std::vector<std::unique_ptr<TRegKeyNode>>& roots)
-      : FText(text), FSource(source), FRoots(roots) {}
+                 std::vector<std::unique_ptr<TRegKeyNode>>& roots, std::vector<String>& skipped)
+      : FText(text), FSource(source), FRoots(roots), FSkipped(skipped) {}
 
   void Run() {
     std::size_t i = 0, n = FText.size();
@@ -312,6 +314,21 @@ class TRegFileParser {
     throw ERegistryException(SysUtils::Format(SRegFileError, {FSource, FLine, String(reason)}));
   }
 
+  // A line that is neither a key nor a value holds nothing the registry could keep; it is
+  // skipped (and told of) rather than keeping the IDE from starting. One that starts like a key
+  // is a key that cannot be named: the values below it are skipped with it, so that none lands
+  // in the key above.
+  void Skip(const String& s) {
+    const bool keyLike = s[0] == '[';
+    FSkipped.push_back(SysUtils::Format(
+        SRegFileError,
+        {FSource, FLine, String(keyLike ? Reason::UnexpectedKey : Reason::Unexpected)}));
+    if (keyLike) {
+      FKey = nullptr;
+      FLostKey = true;
+    }
+  }
+
   static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
   void ParseLine(const String& raw) {
@@ -325,7 +342,7 @@ class TRegFileParser {
     else if (s[0] == '"')
       ParseValue(s);
     else
-      Fail(Reason::Unexpected);
+      Skip(s);
   }
 
   void ParseHeader(const String& inner) {
@@ -348,6 +365,7 @@ class TRegFileParser {
       }
     }
     FKey = node;
+    FLostKey = false;
   }
 
   // A quoted text starting at s[pos]; pos ends after the closing quote.
@@ -402,6 +420,7 @@ class TRegFileParser {
   }
 
   void ParseValue(const String& s) {
+    if (!FKey && FLostKey) return;
     if (!FKey) Fail(Reason::ValueOutsideKey);
     std::size_t pos = 0;
     String name;
@@ -451,7 +470,9 @@ class TRegFileParser {
   const String& FText;
   const String& FSource;
   std::vector<std::unique_ptr<TRegKeyNode>>& FRoots;
+  std::vector<String>& FSkipped;
   TRegKeyNode* FKey = nullptr;
+  bool FLostKey = false;  // below a skipped line that started like a key
   int FLine = 0;
 };
 
@@ -567,14 +588,17 @@ String TMemRegistryStore::SaveToText() const {
 
 void TMemRegistryStore::LoadFromText(const String& text, const String& source) {
   std::vector<std::unique_ptr<TRegKeyNode>> roots;
+  std::vector<String> skipped;
   MakeRoots(roots);
-  TRegFileParser(text, source, roots).Run();
+  TRegFileParser(text, source, roots, skipped).Run();
   FRoots = std::move(roots);
+  FSkippedLines = std::move(skipped);
   Changed();
 }
 
 // ---------------------------------------------------------------------------------------------
 TFileRegistryStore::TFileRegistryStore(const String& fileName) : FFileName(fileName) {
+  SettingsIO::RemoveStaleTemporaries(fileName);
   String bytes, error;
   switch (SettingsIO::ReadWholeFile(fileName, bytes, error)) {
     case SettingsIO::TReadResult::Missing:

@@ -107,9 +107,15 @@ class TMemRegistryStore : public TRegistryStore {
 
   // The store as text, in the registry file's form (see TFileRegistryStore), and back. Loading
   // replaces the whole content; malformed text raises ERegistryException
-  // "Registry file <source>, line <n>: <reason>" and leaves the store as it was.
+  // "Registry file <source>, line <n>: <reason>" and leaves the store as it was. A line that is
+  // neither a key nor a value is skipped instead (with the values below it when it starts with
+  // '[', as a key that cannot be named), and told of in GetSkippedLines.
   String SaveToText() const;
   void LoadFromText(const String& text, const String& source);
+  // One message per line the last LoadFromText skipped: "Registry file <source>, line <n>:
+  // neither a key nor a value; the line is skipped" (or "... the line and the values below it
+  // are skipped").
+  const std::vector<String>& GetSkippedLines() const noexcept { return FSkippedLines; }
 
  protected:
   // Called after every change of content (not for calls that change nothing).
@@ -118,11 +124,13 @@ class TMemRegistryStore : public TRegistryStore {
  private:
   TRegKeyNode* Find(HKEY root, const String& path) const;
   std::vector<std::unique_ptr<TRegKeyNode>> FRoots;  // one per root key, in RootKeys order
+  std::vector<String> FSkippedLines;
 };
 
 // The store kept in one text file, loaded when the object is made (a missing file is an empty
-// registry; one that cannot be read or is malformed raises ERegistryException) and written by
-// Flush, atomically (a temporary file beside it, then a rename), only when something changed.
+// registry; one that cannot be read or is malformed raises ERegistryException; the temporaries
+// that killed processes left beside it are removed first) and written by Flush, atomically
+// (SettingsIO::WriteFileAtomically), only when something changed.
 // TRegistry flushes when a key it changed is closed, and the host flushes when the IDE exits;
 // so a key with a thousand new values costs one write, and no setting is ever half written.
 // The destructor flushes too, silently: call Flush to learn of a failure.

@@ -1,5 +1,6 @@
-// What the settings files of the run-time (INI files and the registry file) share: reading a
-// whole file and replacing a file atomically.
+// What every writer of a whole file shares (the settings files, the class library's SaveToFile,
+// the IDE's saves of sources, forms and copies): reading a whole file and replacing a file
+// atomically.
 #pragma once
 
 #include "rtl/System.h"
@@ -13,10 +14,22 @@ enum class TReadResult { Read, Missing, Failed };
 TReadResult ReadWholeFile(const String& fileName, String& bytes, String& error);
 
 // Replaces the file with `bytes` so that a reader sees either the old or the new content, never
-// a part: the bytes go to a new temporary file beside the target, are synced, and the temporary
-// file is renamed over the target. A symbolic link is followed: the file it names is replaced
-// and the link stays. The target keeps its permissions. Returns "" on success, else the reason;
-// no temporary file is left behind either way.
+// a part, also when the process is killed or the disk fills up halfway: the bytes go to a new
+// temporary file "<target>.tmp<pid>-<n>" beside the target, are synced, the temporary file is
+// renamed over the target and the folder is synced. A symbolic link is followed: the file it
+// names is replaced and the link stays. The target keeps its permissions. A target that exists
+// but may not be written (or is a folder) is refused before anything is made. Before writing,
+// the temporaries that killed processes left beside the target are removed
+// (RemoveStaleTemporaries). Returns "" on success, else the system's reason; no temporary file
+// of this call is left behind either way.
 String WriteFileAtomically(const String& fileName, const String& bytes);
+
+// The same, raising EFCreateError "Cannot create file <name>: <reason>" on failure.
+void WriteFileOrRaise(const String& fileName, const String& bytes);
+
+// Removes the files "<target>.tmp<pid>-<n>" beside `fileName` (a link followed, as above) whose
+// process is no longer running; a running process's temporary is kept, as it may be writing.
+// Failures are ignored: a temporary that cannot be removed stays and does no harm.
+void RemoveStaleTemporaries(const String& fileName);
 
 }  // namespace SettingsIO

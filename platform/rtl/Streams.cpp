@@ -1,6 +1,7 @@
 // The stream classes of the Classes unit (declared in Classes.h): TStream, the memory streams,
 // TFileStream over POSIX descriptors, and TStringStream.
 #include "rtl/Classes.h"
+#include "rtl/SettingsIO.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -119,8 +120,8 @@ void TCustomMemoryStream::SaveToStream(TStream* stream) {
 }
 
 void TCustomMemoryStream::SaveToFile(const String& fileName) {
-  TFileStream stream(fileName, fmCreate);
-  SaveToStream(&stream);
+  SettingsIO::WriteFileOrRaise(fileName,
+                               String(reinterpret_cast<const char*>(FData.data()), FData.size()));
 }
 
 Longint TMemoryStream::Write(const void* buffer, Longint count) {

@@ -180,6 +180,8 @@ inline constexpr const char* SInvalidBoolean = "'%s' is not a valid boolean valu
 inline constexpr const char* SAssertionFailed = "%s (%s, line %d)";
 inline constexpr const char* SFOpenError = "Cannot open file %s";
 inline constexpr const char* SFCreateError = "Cannot create file %s";
+// A file that could not be replaced: its name and the system's reason.
+inline constexpr const char* SFCreateErrorEx = "Cannot create file %s: %s";
 inline constexpr const char* SReadError = "Stream read error";
 inline constexpr const char* SWriteError = "Stream write error";
 inline constexpr const char* SInvalidImage = "Invalid stream format";

@@ -425,8 +425,9 @@ void TGraphic::LoadFromFile(const String& fileName) {
 }
 
 void TGraphic::SaveToFile(const String& fileName) {
-  TFileStream stream(fileName, fmCreate);
-  SaveToStream(&stream);
+  TMemoryStream bytes;
+  SaveToStream(&bytes);
+  bytes.SaveToFile(fileName);
 }
 
 void TGraphic::SetTransparent(bool v) {

@@ -122,10 +122,12 @@ void TFormAddFavor::ActionAddExecute(TObject*) {
     table->FieldByName(QMFavorites::FieldItemName)->SetAsString(itemName);
     table->FieldByName(QMFavorites::FieldItemType)->SetAsInteger(static_cast<int>(ftItem));
     QMFavorites::PostOrCancel(table);
-  } catch (Exception&) {
-    // The row is dropped, so that nothing half made is posted by the next move of the cursor;
-    // the dialog stays open.
+  } catch (Exception& e) {
+    // A store that cannot take the row (read-only, full, a name longer than its field): the
+    // row is dropped, so that nothing half made is posted by the next move of the cursor, the
+    // error is shown, and the dialog stays open with what the user typed, to try again.
     table->Cancel();
+    Application->ShowException(&e);
     return;
   }
   SetModalResult(mrOk);

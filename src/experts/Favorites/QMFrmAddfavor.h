@@ -53,7 +53,8 @@ class TFormAddFavor : public TForm {
   // whole folder path.
   void rbWhatClick(TObject* sender);
   // Refuses an entry its category holds already (same path), else stores it and closes with
-  // mrOk. A failure to append or post the row keeps the dialog open, with nothing stored.
+  // mrOk. A failure to append or post the row is shown (Application->ShowException) and keeps
+  // the dialog open as the user left it, with nothing stored.
   void ActionAddExecute(TObject* sender);
   // Enabled while the trimmed name is not empty.
   void ActionAddUpdate(TObject* sender);

@@ -379,7 +379,10 @@ void TQMPrefixExpert::SaveChgNameList() {
   dialog->SetFilter(QMPrefix::SaveListFilter);
   dialog->SetTitle(QMPrefix::SaveListTitle);
   if (!dialog->Execute()) return;
-  TIniFile ini(dialog->GetFileName());
+  // The whole new list is made in memory and written once, replacing the file whole: a form
+  // file name that a section cannot hold (one with "]") raises before anything is written, and
+  // no section is erased before its replacement is ready.
+  TMemIniFile ini(dialog->GetFileName());
   TStringList sections;
   ini.ReadSections(&sections);
   for (int i = 0; i < sections.GetCount(); ++i) ini.EraseSection(sections.Get(i));

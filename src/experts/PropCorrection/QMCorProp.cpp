@@ -234,11 +234,11 @@ void LoadRulesFromFile(const String& fileName, TObjectList* list) {
 }
 
 void SaveRulesToFile(const String& fileName, TObjectList* list) {
-  // Written in memory first, so a failing write leaves no half-written file behind.
+  // Written in memory first, then the file replaced whole: a write that fails or is cut short
+  // leaves the old file as it was.
   TMemoryStream bytes;
   WriteRules(&bytes, list);
-  TFileStream file(fileName, fmCreate);
-  file.WriteBuffer(bytes.GetMemory(), static_cast<Longint>(bytes.GetSize()));
+  bytes.SaveToFile(fileName);
 }
 
 void Initialize() {

@@ -160,9 +160,10 @@ void WriteRules(TStream* stream, TObjectList* list);
 // the wrong kind, truncated data), and an unknown class EClassNotFound "Class %s not found".
 // A negative count, and bytes after the last rule, raise EReadError "Invalid stream format".
 void ReadRules(TStream* stream, TObjectList* list);
-// The same on a file: opened for reading (EFOpenError when it cannot be), or created, replacing
-// an existing one (EFCreateError). A reading error names the file: its message becomes
-// RuleFileErrorFormat of the reader's message and the file name.
+// The same on a file: opened for reading (EFOpenError when it cannot be), or written whole to a
+// temporary file beside it that then replaces it (EFCreateError naming the file and the reason
+// when that fails; the old file stays as it was). A reading error names the file: its message
+// becomes RuleFileErrorFormat of the reader's message and the file name.
 inline constexpr const char* RuleFileErrorFormat = "%s in file %s";
 void LoadRulesFromFile(const String& fileName, TObjectList* list);
 void SaveRulesToFile(const String& fileName, TObjectList* list);

@@ -37,6 +37,15 @@ using namespace QMCorPropCfg;
 void SetEnabledOf(TObject* sender, bool enabled) {
   if (auto* action = dynamic_cast<TCustomAction*>(sender)) action->SetEnabled(enabled);
 }
+
+// Appends every rule of `from` to `to` and empties `from` without freeing them.
+void MoveRules(TObjectList* from, TObjectList* to) {
+  for (int i = 0; i < from->GetCount(); ++i) to->Add(from->GetItem(i));
+  const bool owns = from->GetOwnsObjects();
+  from->SetOwnsObjects(false);
+  from->Clear();
+  from->SetOwnsObjects(owns);
+}
 }  // namespace
 
 TFormCorPropCfg::TFormCorPropCfg(TComponent* owner) : TForm(owner) {
@@ -171,11 +180,20 @@ void TFormCorPropCfg::ActionLoadExecute(TObject*) {
 
 void TFormCorPropCfg::ActionSaveExecute(TObject*) {
   if (!SaveDialog->Execute()) return;
-  // The file is made first: one that cannot be created raises before the rules are rebuilt, so
-  // they stay as they were.
-  TFileStream file(SaveDialog->GetFileName(), fmCreate);
-  UpdateDefines();
-  QMCorProp::WriteRules(&file, FPropDefList);
+  // The rules are rebuilt from the grid and written whole, replacing the file; a file that
+  // cannot be written (kept as it was) gives the rules their state before the rebuild back, so
+  // a failed Save changes nothing.
+  Assert(FPropDefList != nullptr, UnitName, UpdateDefinesAssertLine);
+  TObjectList previous(FPropDefList->GetOwnsObjects());
+  MoveRules(FPropDefList, &previous);
+  try {
+    UpdateDefines();
+    QMCorProp::SaveRulesToFile(SaveDialog->GetFileName(), FPropDefList);
+  } catch (...) {
+    FPropDefList->Clear();
+    MoveRules(&previous, FPropDefList);
+    throw;
+  }
 }
 
 void TFormCorPropCfg::ActionSaveUpdate(TObject* sender) {

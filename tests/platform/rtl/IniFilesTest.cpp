@@ -1,9 +1,12 @@
 #include "rtl/IniFiles.h"
 
+#include "TestSupport.h"
 #include "rtl/Classes.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -253,13 +256,15 @@ TEST_F(IniFileTest, AFileThatCannotBeWrittenRaisesAndAnUnreadableOneIsNeverRepla
     missingDir.WriteString("A", "k", "v");
     FAIL() << "no exception";
   } catch (const EIniFileException& e) {
-    EXPECT_EQ(e.Message(), "Unable to write to " + (Dir / "no" / "such.ini").string());
+    EXPECT_EQ(e.Message(),
+              "Unable to write to " + (Dir / "no" / "such.ini").string() + ": " + strerror(ENOENT));
   }
 
   fs::create_directory(Path);  // exists, but cannot be read as a file
   TIniFile unreadable(Path);
   EXPECT_EQ(unreadable.ReadString("A", "k", "default"), "default");
-  EXPECT_THROW(unreadable.WriteString("A", "k", "v"), EIniFileException);
+  EXPECT_EQ(MessageOf<EIniFileException>([&] { unreadable.WriteString("A", "k", "v"); }),
+            "Unable to write to " + Path + ": it exists but could not be read");
   EXPECT_TRUE(fs::is_directory(Path));
 }
 

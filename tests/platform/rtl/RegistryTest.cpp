@@ -433,8 +433,6 @@ TEST_F(RegistryFileTest, MalformedFilesRaiseWithTheLineNumber) {
       {"[HKEY_CURRENT_USER\\A]\n\"v\"=hex:0102\n", "line 2: malformed binary data"},
       {"[HKEY_CURRENT_USER\\A]\n\"v\"=word:1\n", "line 2: unknown value type"},
       {"[HKEY_CURRENT_USER\\A]\n\"v\"=\"x\" y\n", "line 2: unexpected text after the value"},
-      {"[HKEY_CURRENT_USER\\A]\rv=1\r", "line 2: neither a key nor a value"},
-      {"[HKEY_CURRENT_USER\\A\n", "line 1: neither a key nor a value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
@@ -446,7 +444,8 @@ TEST_F(RegistryFileTest, MalformedFilesRaiseWithTheLineNumber) {
   // A failed load leaves the store as it was.
   TMemRegistryStore mem;
   mem.CreateKey(HKEY_CURRENT_USER, "Kept");
-  EXPECT_THROW(mem.LoadFromText("[HKEY_CURRENT_USER\\New]\nbad\n", "text"), ERegistryException);
+  EXPECT_THROW(mem.LoadFromText("[HKEY_CURRENT_USER\\New]\n\"v\"=bad\n", "text"),
+               ERegistryException);
   EXPECT_TRUE(mem.KeyExists(HKEY_CURRENT_USER, "Kept"));
   EXPECT_FALSE(mem.KeyExists(HKEY_CURRENT_USER, "New"));
 
@@ -458,6 +457,34 @@ TEST_F(RegistryFileTest, MalformedFilesRaiseWithTheLineNumber) {
   ASSERT_TRUE(mem.GetValue(HKEY_CURRENT_USER, "A", "v", v));
   EXPECT_EQ(v.AsCardinal(), 10u);
   EXPECT_TRUE(mem.GetValue(HKEY_CURRENT_USER, "A", "W", v));
+}
+
+// A line that is neither a key nor a value holds nothing to keep: it is skipped and told of,
+// and the rest of the file loads. One that starts like a key takes the values below it along,
+// so that none of them lands in the key above.
+TEST_F(RegistryFileTest, LinesThatAreNeitherKeyNorValueAreSkippedAndToldOf) {
+  Write(
+      "[HKEY_CURRENT_USER\\A]\r\"a\"=\"1\"\rv=1\r"
+      "[HKEY_CURRENT_USER\\B\n\"lost\"=\"2\"\n"
+      "[HKEY_CURRENT_USER\\C]\n\"c\"=\"3\"\n\x01\x02 junk\n");
+  TFileRegistryStore store(Path);
+  const String at = "Registry file " + Path + ", line ";
+  EXPECT_EQ(store.GetSkippedLines(),
+            (std::vector<String>{
+                at + "3: neither a key nor a value; the line is skipped",
+                at + "4: neither a key nor a value; the line and the values below it are skipped",
+                at + "8: neither a key nor a value; the line is skipped"}));
+  TRegValue v;
+  EXPECT_TRUE(store.GetValue(HKEY_CURRENT_USER, "A", "a", v));
+  EXPECT_FALSE(store.GetValue(HKEY_CURRENT_USER, "A", "lost", v));
+  EXPECT_FALSE(store.KeyExists(HKEY_CURRENT_USER, "B"));
+  ASSERT_TRUE(store.GetValue(HKEY_CURRENT_USER, "C", "c", v));
+  EXPECT_EQ(v.Data, "3");
+  EXPECT_FALSE(store.IsModified());
+
+  // A clean load tells of nothing.
+  store.LoadFromText("[HKEY_CURRENT_USER\\A]\n", "text");
+  EXPECT_TRUE(store.GetSkippedLines().empty());
 }
 
 TEST_F(RegistryFileTest, AnUnreadableOrUnwritableFileRaises) {

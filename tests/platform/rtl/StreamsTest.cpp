@@ -4,7 +4,9 @@
 
 #include "TestSupport.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -241,7 +243,7 @@ TEST_F(StreamFiles, StringListSavesTextAndLoadsAnyLineBreaks) {
             "Cannot open file " + Path("none.txt"));
   EXPECT_EQ(back.GetCount(), 4);
   EXPECT_EQ(MessageOf<EFCreateError>([&] { back.SaveToFile(Path("no/l.txt")); }),
-            "Cannot create file " + Path("no/l.txt"));
+            "Cannot create file " + Path("no/l.txt") + ": " + std::strerror(ENOENT));
 }
 
 TEST(StringListStreams, LoadReadsFromThePositionToTheEnd) {

@@ -98,15 +98,23 @@ TEST_F(QMFavoritesDialogsTest, TheAddDialogStoresTheChosenFileFolderOrProject) {
   EXPECT_EQ(Rows().back(), "-1:Demo.bpr");
   dialog.reset();
 
-  // A path longer than the field holds cannot be stored: the dialog stays open, says nothing,
-  // and keeps no half-made row for a later move of the table to store.
+  // A path longer than the field holds cannot be stored: the store's error is shown each time,
+  // the dialog stays open with what the user typed, and no half-made row is kept for a later
+  // move of the table to store.
   const String deep = Folder.File(String(150, 'd') + "/" + String(150, 'f') + ".cpp", "int z;\r\n");
   IDE().GetModules().OpenFile(deep);
   dialog = AddDialog();
+  dialog->edtName->SetText("Deep one");
+  const std::size_t printed = Printed().size();
   for (int attempt = 0; attempt < 2; ++attempt) {
     dialog->ActionAdd->Execute();
     EXPECT_EQ(dialog->GetModalResult(), mrNone);
+    EXPECT_EQ(dialog->edtName->GetText(), "Deep one");
   }
+  EXPECT_EQ(std::vector<String>(Printed().begin() + static_cast<std::ptrdiff_t>(printed),
+                                Printed().end()),
+            std::vector<String>(
+                2, "error: TblFavorites: Value of field 'ItemName' is longer than 256 characters"));
   EXPECT_EQ(Rows().size(), 3u);
   EXPECT_EQ(Messages.size(), 1u);
 }

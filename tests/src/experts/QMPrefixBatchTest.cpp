@@ -2,6 +2,7 @@
 // dialog, and the configuration dialog with its prefix files.
 #include "experts/Prefix/QMPrefix.h"
 
+#include "TestSupport.h"
 #include "core/QMCheckGroupBox.h"
 #include "core/REEdit.h"
 #include "experts/Prefix/QConfigPrefix.h"
@@ -105,6 +106,21 @@ TEST_F(QMPrefixBatchTest, TheCommandWritesTheRenameListOverEverySectionOfTheChos
   Expert()->OnExecute(nullptr);
   EXPECT_TRUE(Changes().empty());
   EXPECT_EQ(FileDialogs.size(), 1u);
+}
+
+// A form file name that a section cannot hold (a folder named with "]") is refused before the
+// chosen file is touched: its sections are all still there.
+TEST_F(QMPrefixBatchTest, ARenameListThatCannotBeWrittenLeavesTheChosenFileAsItWas) {
+  const String old = "[" + Path("Unit1.dfm") + "]\r\nButton1=btnOld\r\n[other]\r\na=b\r\n";
+  const String list = Folder.File("names.txt", old);
+  TStringList* changes = Expert()->GetChgNameList();
+  for (const String& line : {Path("Unit1.dfm"), String("Edit1"), String("edtOne"),
+                             Path("odd]/Unit2.dfm"), String("Edit2"), String("edtTwo")})
+    changes->Add(line);
+  Choose(list);
+  EXPECT_EQ(MessageOf<EIniFileException>([&] { Expert()->SaveChgNameList(); }),
+            "Invalid section name '" + Path("odd]/Unit2.dfm") + "'");
+  EXPECT_EQ(ReadWholeFile(list), old);
 }
 
 TEST_F(QMPrefixBatchTest, CurrentFormCannotBeChosenWithoutAFormAndAllFormsNeedsAProject) {
