@@ -368,9 +368,10 @@ void TTreeNodes::Link(TTreeNode* node, TTreeNode* parent, int index) {
 
 void TTreeNodes::Unlink(TTreeNode* node) {
   auto& siblings = SiblingsOf(node->FParent);
-  auto it = std::find(siblings.begin(), siblings.end(), node);
-  if (it == siblings.end()) return;
-  siblings.erase(it);
+  // Searched from the end, where a branch being freed takes its nodes from.
+  auto at = std::find(siblings.rbegin(), siblings.rend(), node);
+  if (at == siblings.rend()) return;
+  siblings.erase(std::next(at).base());
   FCount -= CountSubtree(node);
   node->FParent = nullptr;
 }
@@ -468,20 +469,46 @@ void TTreeNodes::Assign(TPersistent* source) {
 }
 
 void TTreeNodes::FreeSubtree(TTreeNode* node, bool freeIt) {
-  node->FDeleting = true;
-  // Children first, each with its own OnDeletion; a handler may free nodes of the subtree.
-  while (!node->FChildren.empty()) {
-    TTreeNode* child = node->FChildren.front();
-    if (child->FDeleting) {
-      node->FChildren.erase(node->FChildren.begin());
-      continue;
+  // Bottom up, along a path kept here rather than on the call stack, so a branch of any depth
+  // is freed. Each node's children go first to last, each with its own OnDeletion; a handler
+  // may free nodes of the subtree. While they go, the node's list is held in reverse, so that
+  // the one going next leaves from its end in constant time.
+  struct TFrame {
+    TTreeNode* Node;
+    bool Free;
+  };
+  auto begin = [](TTreeNode* n) {
+    n->FDeleting = true;
+    std::reverse(n->FChildren.begin(), n->FChildren.end());
+  };
+  begin(node);
+  std::vector<TFrame> path{{node, freeIt}};
+  try {
+    while (!path.empty()) {
+      TTreeNode* top = path.back().Node;
+      std::vector<TTreeNode*>& children = top->FChildren;
+      if (!children.empty()) {
+        TTreeNode* child = children.back();
+        if (child->FDeleting) {
+          children.pop_back();
+          continue;
+        }
+        begin(child);
+        path.push_back({child, true});
+        continue;
+      }
+      const bool free = path.back().Free;
+      path.pop_back();
+      if (FOwner) FOwner->NodeRemoving(top);
+      Unlink(top);
+      top->FOwner = nullptr;
+      if (free) delete top;
     }
-    FreeSubtree(child, true);
+  } catch (...) {
+    // The nodes that stay keep their order.
+    for (const TFrame& f : path) std::reverse(f.Node->FChildren.begin(), f.Node->FChildren.end());
+    throw;
   }
-  if (FOwner) FOwner->NodeRemoving(node);
-  Unlink(node);
-  node->FOwner = nullptr;
-  if (freeIt) delete node;
 }
 
 void TTreeNodes::FreeNode(TTreeNode* node, bool freeIt) {
