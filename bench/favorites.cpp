@@ -9,7 +9,7 @@
 // module opens it.
 #include "IDEModel.h"
 
-#include "TestSupport.h"
+#include "StoreSupport.h"
 #include "core/QMDataModule.h"
 #include "core/QMExpert.h"
 #include "db/TinyDB.h"

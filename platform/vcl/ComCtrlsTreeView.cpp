@@ -153,17 +153,18 @@ bool TTreeNode::HasAsParent(const TTreeNode* node) const {
 void TTreeNode::SetText(const String& text) {
   if (text == FText) return;
   FText = text;
-  if (TCustomTreeView* tv = GetTreeView(); tv && GetIndex() >= 0) {
-    if (tv->FSortType == stText || tv->FSortType == stBoth) tv->KeepSorted(this);
-  }
+  // The sort order first: finding the node among its siblings costs their number.
+  if (TCustomTreeView* tv = GetTreeView();
+      tv && (tv->FSortType == stText || tv->FSortType == stBoth) && GetIndex() >= 0)
+    tv->KeepSorted(this);
 }
 
 void TTreeNode::SetData(void* data) {
   if (data == FData) return;
   FData = data;
-  if (TCustomTreeView* tv = GetTreeView(); tv && GetIndex() >= 0) {
-    if (tv->FSortType == stData || tv->FSortType == stBoth) tv->KeepSorted(this);
-  }
+  if (TCustomTreeView* tv = GetTreeView();
+      tv && (tv->FSortType == stData || tv->FSortType == stBoth) && GetIndex() >= 0)
+    tv->KeepSorted(this);
 }
 
 void TTreeNode::SetExpanded(bool v) {

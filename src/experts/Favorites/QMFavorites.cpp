@@ -218,7 +218,10 @@ void TQMFavorExpert::BuildMenuTree(TMenuItem* parent, int parentID) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     std::unique_ptr<TFavoriteItem>& favorite = rows[i].Item;
     TMenuItem* under = rows[i].Under < 0 ? parent : made[static_cast<std::size_t>(rows[i].Under)];
-    auto* item = new TFavoriteMenuItem(under);
+    // Owned by none: the item it is added to frees it with itself, as every menu item frees its
+    // children. An owner would hear of each sibling coming and going (the class library tells
+    // every component of an owner), which costs a level of n favorites n^2 notifications.
+    auto* item = new TFavoriteMenuItem(nullptr);
     try {
       item->SetCaption(favorite->GetDisplayName());
       under->Add(item);

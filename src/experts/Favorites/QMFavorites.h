@@ -116,26 +116,30 @@ class TQMFavorExpert : public TCustomQMExpert, public virtual IQMEMenuItem {
   TAction* GetAddAction() const noexcept { return FAddAction; }
   TShortCut GetUserShortCut() const noexcept { return FShortCut; }
 
-  // Appends one level of the tree below `parent`: one item per row whose ParentID is
-  // `parentID` (categories first, then entries, each in the order of the active index),
-  // recursively, the row copied into a TFavoriteItem held in the item's Tag (the item owns it)
-  // and its picture from GetImageIndex. Entries open their favorite when clicked; a category
+  // Appends the tree below `parent`: one item per row whose ParentID is `parentID`
+  // (categories first, then entries, each in the order of the active index), and below each
+  // the items of its own rows, at every depth (WalkTree), the row copied into a TFavoriteItem
+  // held in the item's Tag (the item owns it) and its picture from GetImageIndex. Entries open their favorite when clicked; a category
   // does nothing. The filter text is restored and the cursor put back on the row of ID
   // `parentID` at the end, so a caller walking the level above goes on with its next row.
   void BuildMenuTree(TMenuItem* parent, int parentID);
   // Frees every favorites item (positions 3 on), switches the filter on and builds the tree
   // again from the top level.
   void RefreshMenuTree();
-  // Frees the item's children (last first), then the favorite its Tag holds, then the item.
+  // Frees the item's children (last first, each in the same way), then the favorite its Tag
+  // holds, then the item; a branch of any depth.
   void RecurseFreeMenu(TMenuItem* item);
 
   void OnExecute(TObject* sender);
   // Enabled while a source editor with at least one view is current, the expert is active and
   // the current file name is not blank.
   void OnUpdate(TObject* sender);
-  // The add dialog, modally; the submenu is rebuilt when it returns OK.
+  // The add dialog, modally; the submenu is rebuilt when it returns OK. A dialog whose tree
+  // could not be read (the store busy or gone: its creation has shown the error) is not shown,
+  // and the submenu stays as it is.
   void AddToFavorites(TObject* sender);
-  // The manager, modally; the submenu is rebuilt however it closes.
+  // The manager, modally; the submenu is rebuilt however it closes. As for the add dialog, a
+  // manager whose tree could not be read is not shown and nothing is rebuilt.
   void ConfigFavorites(TObject* sender);
   // The click handler of every entry item: runs the favorite its Tag holds.
   void OpenFavorites(TObject* sender);
@@ -179,8 +183,8 @@ class TFormFavor : public TForm {
   // Adds the root, reopens the table with its filter on and empty, builds the tree and selects
   // the root.
   void FormCreate(TObject* sender);
-  // One level of the tree under `node` from the rows of ParentID `parentID` (every kind),
-  // recursively, as TQMFavorExpert::BuildMenuTree walks it.
+  // The tree under `node` from the rows of ParentID `parentID` (every kind), at every depth,
+  // as TQMFavorExpert::BuildMenuTree walks it.
   void BuildFavoriteTree(TTreeNode* node, int parentID);
   // The selected node's item; null for the root or no selection.
   TFavoriteItem* GetSelectedItem() const;

@@ -1,5 +1,6 @@
 #include "db/TinyDB.h"
 
+#include "StoreSupport.h"
 #include "TestSupport.h"
 #include "platform/win/TempFolder.h"
 #include "rtl/Filer.h"

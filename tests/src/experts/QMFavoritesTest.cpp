@@ -6,6 +6,7 @@
 #include "IDEModules.h"
 #include "experts/Favorites/QMFrmAddfavor.h"
 #include "rtl/Registry.h"
+#include "StoreSupport.h"
 #include "TestSupport.h"
 #include "src/experts/FavoritesFixture.h"
 #include "vcl/ActnList.h"
