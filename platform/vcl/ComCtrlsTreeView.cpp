@@ -694,7 +694,11 @@ bool TCustomTreeView::CustomSort(TTVCompare compare, NativeInt data, bool recurs
 
 int TCustomTreeView::SortedPosition(const std::vector<TTreeNode*>& siblings, TTreeNode* node) {
   // After the last sibling that does not sort after the node (a binary search of a sorted row).
-  std::size_t lo = 0, hi = siblings.size();
+  // The end is tried first: a tree filled in its own order puts every node there at the cost of
+  // one comparison.
+  if (siblings.empty() || CompareNodes(node, siblings.back(), 0) >= 0)
+    return static_cast<int>(siblings.size());
+  std::size_t lo = 0, hi = siblings.size() - 1;
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
     if (CompareNodes(node, siblings[mid], 0) < 0)
