@@ -263,6 +263,11 @@ String CreateIndexSql(const TinyDB::TTableSchema& table, const TinyDB::TIndexSch
          Quote(index.Name) + " ON " + Quote(table.Name) + " (" + columns + ")";
 }
 
+// Whether SQLite refused because another connection holds the file locked.
+bool IsBusy(int rc) noexcept {
+  return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
+
 // Why the open file is not a favorites store, or "" when it is one: every table of the schema
 // with exactly its fields, in order, the key being the table's integer primary key.
 String StoreMismatch(sqlite3* db) {
@@ -292,6 +297,7 @@ String StoreMismatch(sqlite3* db) {
       }
     }
   } catch (const TSqlError& e) {
+    if (IsBusy(e.Code)) throw;
     return e.Message;
   }
   return String();
@@ -306,6 +312,14 @@ const TTableSchema* FindTable(const String& name) {
   for (const TTableSchema& t : FavoritesSchema)
     if (SysUtils::SameText(t.Name, name)) return &t;
   return nullptr;
+}
+
+void RegisterCollations(sqlite3* db) {
+  try {
+    RegisterCollation(db);
+  } catch (const TSqlError& e) {
+    throw ETinyDBError(e.Message);
+  }
 }
 
 TTinySession* Session() {
@@ -444,17 +458,22 @@ void TTinyDatabase::Connect() {
     sqlite3_close_v2(db);
     throw ETinyDBError(Format(TinyDB::SCannotOpen, {path, why}));
   }
+  // The wait for another process's lock holds from the first statement on: reading the schema
+  // of a file locked for a moment waits like any change does.
+  sqlite3_busy_timeout(db, session->GetLockRetryCount() * session->GetLockWaitTime());
   String mismatch;
   try {
     RegisterCollation(db);
     mismatch = StoreMismatch(db);
-    if (mismatch.empty()) {
-      // A committed change is on the disk before Post or Delete returns.
-      Exec(db, "PRAGMA synchronous = FULL");
-      int wait = session->GetLockRetryCount() * session->GetLockWaitTime();
-      sqlite3_busy_timeout(db, wait);
-    }
+    // A committed change is on the disk before Post or Delete returns.
+    if (mismatch.empty()) Exec(db, "PRAGMA synchronous = FULL");
   } catch (const TSqlError& e) {
+    if (IsBusy(e.Code)) {
+      // Still locked once the wait is over: the file may well be a store, so it is not called
+      // foreign.
+      sqlite3_close_v2(db);
+      throw ETinyDBError(Format(TinyDB::SBusy, {path, e.Message}));
+    }
     mismatch = e.Message;
   }
   if (!mismatch.empty()) {

@@ -15,7 +15,10 @@
 // writing only, never created. A missing file raises ETinyDBError "Cannot open database file
 // <path>: the file does not exist"; a file that is not a favorites store (not an SQLite file,
 // or without the table and fields of the schema) raises ETinyDBError "Cannot open database file
-// <path>: not a favorites store (<reason>)". Neither failure creates or changes a file.
+// <path>: not a favorites store (<reason>)". A file another connection holds locked is waited
+// for (the session's LockRetryCount times LockWaitTime ms) from the first statement on; still
+// locked, it raises ETinyDBError "Cannot open database file <path>: the store is busy
+// (<reason>)". No failure creates or changes a file.
 //
 // Changes: every Post and every Delete is one SQLite transaction of its own, committed before
 // the call returns, so a row posted survives the process dying right after.
@@ -43,6 +46,7 @@ namespace TinyDB {
 inline constexpr const char* SFileNotFound = "Cannot open database file %s: the file does not exist";
 inline constexpr const char* SNotAStore = "Cannot open database file %s: not a favorites store (%s)";
 inline constexpr const char* SCannotOpen = "Cannot open database file %s: %s";
+inline constexpr const char* SBusy = "Cannot open database file %s: the store is busy (%s)";
 inline constexpr const char* SNoFileName = "Database %s has no file name";
 inline constexpr const char* SMediumNotSupported = "Database %s: only disk databases are supported";
 inline constexpr const char* SDatabaseNotFound = "Database '%s' not found";
@@ -93,6 +97,11 @@ const TTableSchema* FindTable(const String& name);
 // schema is what the table components open; other schemas make files they refuse.
 void CreateDatabase(const String& fileName,
                     std::span<const TTableSchema> schema = FavoritesSchema);
+
+// Registers on an SQLite connection of another program (a tool or a test that writes a store
+// file directly) the collations the store's indexes are ordered by; without them SQLite
+// refuses to change the indexed table. Raises ETinyDBError when SQLite refuses.
+void RegisterCollations(sqlite3* db);
 
 // The default session, made on first use and kept for the life of the process.
 TTinySession* Session();

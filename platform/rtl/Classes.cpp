@@ -902,7 +902,16 @@ void TComponent::DestroyComponents() {
 void TComponent::Destroying() {
   if (FComponentState.Contains(csDestroying)) return;
   FComponentState << csDestroying;
-  for (TComponent* c : FComponents) c->Destroying();
+  // Every owned component at every depth, with a list of its own: owners can nest as deep as
+  // the items of a menu.
+  std::vector<TComponent*> pending(FComponents.begin(), FComponents.end());
+  while (!pending.empty()) {
+    TComponent* c = pending.back();
+    pending.pop_back();
+    if (c->FComponentState.Contains(csDestroying)) continue;
+    c->FComponentState << csDestroying;
+    pending.insert(pending.end(), c->FComponents.begin(), c->FComponents.end());
+  }
 }
 
 // Links this component and `component` both ways: whichever goes first tells the other.
@@ -970,7 +979,9 @@ void TComponent::Insert(TComponent* c) {
 
 void TComponent::Remove(TComponent* c) {
   c->FOwner = nullptr;
-  FComponents.erase(std::remove(FComponents.begin(), FComponents.end(), c), FComponents.end());
+  // A component is listed once; searched from the end, where the owner frees first.
+  auto at = std::find(FComponents.rbegin(), FComponents.rend(), c);
+  if (at != FComponents.rend()) FComponents.erase(std::next(at).base());
 }
 
 // =============================================================================================

@@ -153,17 +153,18 @@ bool TTreeNode::HasAsParent(const TTreeNode* node) const {
 void TTreeNode::SetText(const String& text) {
   if (text == FText) return;
   FText = text;
-  if (TCustomTreeView* tv = GetTreeView(); tv && GetIndex() >= 0) {
-    if (tv->FSortType == stText || tv->FSortType == stBoth) tv->KeepSorted(this);
-  }
+  // The sort order first: finding the node among its siblings costs their number.
+  if (TCustomTreeView* tv = GetTreeView();
+      tv && (tv->FSortType == stText || tv->FSortType == stBoth) && GetIndex() >= 0)
+    tv->KeepSorted(this);
 }
 
 void TTreeNode::SetData(void* data) {
   if (data == FData) return;
   FData = data;
-  if (TCustomTreeView* tv = GetTreeView(); tv && GetIndex() >= 0) {
-    if (tv->FSortType == stData || tv->FSortType == stBoth) tv->KeepSorted(this);
-  }
+  if (TCustomTreeView* tv = GetTreeView();
+      tv && (tv->FSortType == stData || tv->FSortType == stBoth) && GetIndex() >= 0)
+    tv->KeepSorted(this);
 }
 
 void TTreeNode::SetExpanded(bool v) {
@@ -368,9 +369,10 @@ void TTreeNodes::Link(TTreeNode* node, TTreeNode* parent, int index) {
 
 void TTreeNodes::Unlink(TTreeNode* node) {
   auto& siblings = SiblingsOf(node->FParent);
-  auto it = std::find(siblings.begin(), siblings.end(), node);
-  if (it == siblings.end()) return;
-  siblings.erase(it);
+  // Searched from the end, where a branch being freed takes its nodes from.
+  auto at = std::find(siblings.rbegin(), siblings.rend(), node);
+  if (at == siblings.rend()) return;
+  siblings.erase(std::next(at).base());
   FCount -= CountSubtree(node);
   node->FParent = nullptr;
 }
@@ -468,20 +470,46 @@ void TTreeNodes::Assign(TPersistent* source) {
 }
 
 void TTreeNodes::FreeSubtree(TTreeNode* node, bool freeIt) {
-  node->FDeleting = true;
-  // Children first, each with its own OnDeletion; a handler may free nodes of the subtree.
-  while (!node->FChildren.empty()) {
-    TTreeNode* child = node->FChildren.front();
-    if (child->FDeleting) {
-      node->FChildren.erase(node->FChildren.begin());
-      continue;
+  // Bottom up, along a path kept here rather than on the call stack, so a branch of any depth
+  // is freed. Each node's children go first to last, each with its own OnDeletion; a handler
+  // may free nodes of the subtree. While they go, the node's list is held in reverse, so that
+  // the one going next leaves from its end in constant time.
+  struct TFrame {
+    TTreeNode* Node;
+    bool Free;
+  };
+  auto begin = [](TTreeNode* n) {
+    n->FDeleting = true;
+    std::reverse(n->FChildren.begin(), n->FChildren.end());
+  };
+  begin(node);
+  std::vector<TFrame> path{{node, freeIt}};
+  try {
+    while (!path.empty()) {
+      TTreeNode* top = path.back().Node;
+      std::vector<TTreeNode*>& children = top->FChildren;
+      if (!children.empty()) {
+        TTreeNode* child = children.back();
+        if (child->FDeleting) {
+          children.pop_back();
+          continue;
+        }
+        begin(child);
+        path.push_back({child, true});
+        continue;
+      }
+      const bool free = path.back().Free;
+      path.pop_back();
+      if (FOwner) FOwner->NodeRemoving(top);
+      Unlink(top);
+      top->FOwner = nullptr;
+      if (free) delete top;
     }
-    FreeSubtree(child, true);
+  } catch (...) {
+    // The nodes that stay keep their order.
+    for (const TFrame& f : path) std::reverse(f.Node->FChildren.begin(), f.Node->FChildren.end());
+    throw;
   }
-  if (FOwner) FOwner->NodeRemoving(node);
-  Unlink(node);
-  node->FOwner = nullptr;
-  if (freeIt) delete node;
 }
 
 void TTreeNodes::FreeNode(TTreeNode* node, bool freeIt) {
@@ -666,7 +694,11 @@ bool TCustomTreeView::CustomSort(TTVCompare compare, NativeInt data, bool recurs
 
 int TCustomTreeView::SortedPosition(const std::vector<TTreeNode*>& siblings, TTreeNode* node) {
   // After the last sibling that does not sort after the node (a binary search of a sorted row).
-  std::size_t lo = 0, hi = siblings.size();
+  // The end is tried first: a tree filled in its own order puts every node there at the cost of
+  // one comparison.
+  if (siblings.empty() || CompareNodes(node, siblings.back(), 0) >= 0)
+    return static_cast<int>(siblings.size());
+  std::size_t lo = 0, hi = siblings.size() - 1;
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
     if (CompareNodes(node, siblings[mid], 0) < 0)

@@ -57,6 +57,8 @@ CommandPool& Commands() {
 
 Word NewCommand() {
   CommandPool& pool = Commands();
+  // Every number taken: said at once, not after trying each of them for every new item.
+  if (pool.Used.size() >= 0xFFFF) return 0;
   for (int tries = 0; tries < 0xFFFF; ++tries) {
     pool.Last = static_cast<Word>(pool.Last == 0xFFFF ? 1 : pool.Last + 1);
     if (pool.Used.insert(pool.Last).second) return pool.Last;
@@ -322,13 +324,27 @@ TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), FCommand(NewCommand
 TMenuItem::~TMenuItem() {
   Destroying();
   if (FParent) {
+    // Searched from the end: children mostly go last first.
     auto& siblings = FParent->FItems;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    auto at = std::find(siblings.rbegin(), siblings.rend(), this);
+    if (at != siblings.rend()) siblings.erase(std::next(at).base());
     TMenuItem* parent = FParent;
     FParent = nullptr;
     if (!parent->GetComponentState().Contains(csDestroying)) parent->MenuChanged();
   }
-  while (!FItems.empty()) delete FItems.front();
+  // The branch below goes bottom up, each item freed once it has no children, along a path
+  // kept here rather than on the call stack: a branch of any depth is freed, each item in
+  // constant time.
+  std::vector<TMenuItem*> path{this};
+  while (!path.empty()) {
+    TMenuItem* top = path.back();
+    if (!top->FItems.empty()) {
+      path.push_back(top->FItems.back());
+      continue;
+    }
+    path.pop_back();
+    if (top != this) delete top;
+  }
   delete FActionLink;
   FActionLink = nullptr;
   delete FBitmap;
@@ -350,8 +366,10 @@ void TMenuItem::Insert(int index, TMenuItem* item) {
   if (!item) return;
   if (item->FParent) throw EMenuError(Menus::SMenuReinserted);
   // An item inserted under itself or under one of its own children would make a cycle that
-  // no walk or destruction could end.
-  if (IsAncestorOrSelf(item, this)) throw EMenuError(SMenuInsertedIntoItself);
+  // no walk or destruction could end. An item without children can only be this one; only one
+  // with children needs the walk up from here, which the depth of this item bounds.
+  if (item == this || (!item->FItems.empty() && IsAncestorOrSelf(item, this)))
+    throw EMenuError(SMenuInsertedIntoItself);
   if (index < 0 || index > GetCount()) throw EMenuError(Menus::SMenuIndexError);
   FItems.insert(FItems.begin() + index, item);
   item->FParent = this;

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 QM_DEFINE_CLASS(TFavoriteItem, QM_PUBLISHED(TFavoriteItem, ID, GetID, SetID),
                 QM_PUBLISHED(TFavoriteItem, ParentID, GetParentID, SetParentID),
@@ -68,13 +70,6 @@ class TFavoriteMenuItem : public TMenuItem {
 
 TFavoriteItem* ItemOf(const TTreeNode* node) {
   return node ? static_cast<TFavoriteItem*>(node->GetData()) : nullptr;
-}
-
-// The levels being walked now, innermost last (one walk at a time: everything runs on the
-// IDE's main thread).
-std::vector<int>& LevelsWalked() {
-  static std::vector<int> levels;
-  return levels;
 }
 
 // The shortcut table of the experts manager, or null while there is none.
@@ -218,13 +213,19 @@ TShortCut TQMFavorExpert::GetShortcut() {
 }
 
 void TQMFavorExpert::BuildMenuTree(TMenuItem* parent, int parentID) {
-  TTinyTable* table = QMFavorites::FavoritesTable();
-  QMFavorites::WalkLevel(table, QMFavorites::MenuFilter, parentID, [this, table, parent] {
-    std::unique_ptr<TFavoriteItem> favorite = QMFavorites::ReadRow(table);
-    auto* item = new TFavoriteMenuItem(parent);
+  std::vector<QMFavorites::TWalkRow> rows =
+      QMFavorites::WalkTree(QMFavorites::FavoritesTable(), QMFavorites::TTreeRows::All, parentID);
+  std::vector<TMenuItem*> made(rows.size(), nullptr);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    std::unique_ptr<TFavoriteItem>& favorite = rows[i].Item;
+    TMenuItem* under = rows[i].Under < 0 ? parent : made[static_cast<std::size_t>(rows[i].Under)];
+    // Owned by none: the item it is added to frees it with itself, as every menu item frees its
+    // children. An owner would hear of each sibling coming and going (the class library tells
+    // every component of an owner), which costs a level of n favorites n^2 notifications.
+    auto* item = new TFavoriteMenuItem(nullptr);
     try {
       item->SetCaption(favorite->GetDisplayName());
-      parent->Add(item);
+      under->Add(item);
     } catch (...) {
       delete item;
       throw;
@@ -232,10 +233,9 @@ void TQMFavorExpert::BuildMenuTree(TMenuItem* parent, int parentID) {
     item->SetImageIndex(favorite->GetImageIndex());
     if (favorite->GetItemType() == ftItem)
       item->SetOnClick(TNotifyEvent(this, &TQMFavorExpert::OpenFavorites));
-    const int id = favorite->GetID();
     item->SetTag(reinterpret_cast<NativeInt>(favorite.release()));
-    BuildMenuTree(item, id);
-  });
+    made[i] = item;
+  }
 }
 
 void TQMFavorExpert::RefreshMenuTree() {
@@ -247,9 +247,26 @@ void TQMFavorExpert::RefreshMenuTree() {
 }
 
 void TQMFavorExpert::RecurseFreeMenu(TMenuItem* item) {
-  for (int i = item->GetCount() - 1; i >= 0; --i) RecurseFreeMenu(item->GetItem(i));
-  delete TFavoriteMenuItem::TakeItem(item);
-  delete item;
+  // Depth first with a list of its own instead of the call stack, so a branch of any depth is
+  // freed: each item's children from the last to the first, each before its parent, every
+  // item after the favorite its Tag holds.
+  struct TFrame {
+    TMenuItem* Item;
+    int Next;  // the child to free next, counting down
+  };
+  std::vector<TFrame> path{{item, item->GetCount() - 1}};
+  while (!path.empty()) {
+    TFrame& top = path.back();
+    if (top.Next >= 0) {
+      TMenuItem* child = top.Item->GetItem(top.Next--);
+      path.push_back({child, child->GetCount() - 1});
+      continue;
+    }
+    TMenuItem* done = top.Item;
+    path.pop_back();
+    delete TFavoriteMenuItem::TakeItem(done);
+    delete done;
+  }
 }
 
 void TQMFavorExpert::OnExecute(TObject*) {}
@@ -264,12 +281,18 @@ void TQMFavorExpert::OnUpdate(TObject* sender) {
 
 void TQMFavorExpert::AddToFavorites(TObject*) {
   std::unique_ptr<TFormAddFavor> dialog(new TFormAddFavor(Application));
+  // No root: the tree could not be read (the store busy or gone), and the dialog's creation
+  // has shown the store's error. The dialog does not open and the submenu stays as it is; the
+  // next use opens the table again.
+  if (!dialog->GetRootNode()) return;
   if (dialog->ShowModal() == mrOk) RefreshMenuTree();
 }
 
 void TQMFavorExpert::ConfigFavorites(TObject*) {
   {
     std::unique_ptr<TFormFavor> dialog(new TFormFavor(Application));
+    // As for the add dialog: a tree that could not be read keeps the manager closed.
+    if (!dialog->GetRootNode()) return;
     dialog->ShowModal();
   }
   RefreshMenuTree();
@@ -362,6 +385,13 @@ void TFormFavor::tvFavoritesEdited(TObject*, TTreeNode* node, String& s) {
     s = item->GetDisplayName();
     return;
   }
+  if (item->GetItemType() == ftCategory &&
+      QMFavorites::NameTaken(QMFavorites::FavoritesTable(), item->GetParentID(), ftCategory, s,
+                             item->GetID())) {
+    Dialogs::ShowMessage(QMFrmAddfavor::SCategoryExists);
+    s = item->GetDisplayName();
+    return;
+  }
   if (!RenameFavorite(item, s)) {
     s = item->GetDisplayName();
     return;
@@ -407,8 +437,15 @@ void TFormFavor::tvFavoritesDragDrop(TObject*, TObject* source, int x, int y) {
   TTreeNode* dragged = static_cast<TDragNode*>(source)->GetNode();
   TFavoriteItem* item = ItemOf(dragged);
   TFavoriteItem* targetItem = ItemOf(target);
-  dragged->MoveTo(target, naAddChild);
   TTinyTable* table = QMFavorites::FavoritesTable();
+  const bool category = item->GetItemType() == ftCategory;
+  if (QMFavorites::NameTaken(table, targetItem->GetID(), item->GetItemType(),
+                             category ? item->GetDisplayName() : item->GetItemName(),
+                             item->GetID())) {
+    Dialogs::ShowMessage(category ? QMFrmAddfavor::SCategoryExists : QMFrmAddfavor::SItemExists);
+    return;
+  }
+  dragged->MoveTo(target, naAddChild);
   table->SetFiltered(false);
   if (!table->Locate(QMFavorites::FieldID, Variant(item->GetID()))) return;
   table->Edit();
@@ -477,25 +514,63 @@ std::unique_ptr<TFavoriteItem> ReadRow(TTinyTable* table) {
   return item;
 }
 
-void WalkLevel(TTinyTable* table, const char* filterFormat, int parentID,
-               const std::function<void()>& each) {
-  std::vector<int>& levels = LevelsWalked();
-  if (std::find(levels.begin(), levels.end(), parentID) != levels.end()) return;
-  levels.push_back(parentID);
-  struct TPop {
-    std::vector<int>& Levels;
-    ~TPop() { Levels.pop_back(); }
-  } pop{levels};
-
+std::vector<TWalkRow> WalkTree(TTinyTable* table, TTreeRows rows, int parentID) {
+  // Every row in one read, in the order of the active index; grouping by parent keeps that
+  // order within each level.
+  std::vector<std::unique_ptr<TFavoriteItem>> read;
+  std::unordered_map<int, std::vector<std::size_t>> children;
   const String saved = table->GetFilter();
-  table->SetFilter(SysUtils::Format(filterFormat, {parentID}));
-  table->First();
-  while (!table->GetEof()) {
-    each();
-    table->Next();
+  table->SetFilter(String());
+  for (table->First(); !table->GetEof(); table->Next()) {
+    std::unique_ptr<TFavoriteItem> item = ReadRow(table);
+    if (rows == TTreeRows::Categories && item->GetItemType() != ftCategory) continue;
+    children[item->GetParentID()].push_back(read.size());
+    read.push_back(std::move(item));
   }
   table->SetFilter(saved);
   table->Locate(FieldID, Variant(parentID));
+
+  std::vector<TWalkRow> walk;
+  walk.reserve(read.size());
+  std::unordered_set<int> walked;
+  struct TLevel {
+    const std::vector<std::size_t>* Rows;
+    std::size_t Next;
+    int Under;
+  };
+  std::vector<TLevel> levels;
+  auto enter = [&](int id, int under) {
+    if (!walked.insert(id).second) return;
+    auto found = children.find(id);
+    if (found != children.end()) levels.push_back({&found->second, 0, under});
+  };
+  enter(parentID, -1);
+  while (!levels.empty()) {
+    TLevel& level = levels.back();
+    if (level.Next == level.Rows->size()) {
+      levels.pop_back();
+      continue;
+    }
+    std::unique_ptr<TFavoriteItem>& item = read[(*level.Rows)[level.Next++]];
+    const int id = item->GetID();
+    walk.push_back({std::move(item), level.Under});
+    enter(id, static_cast<int>(walk.size()) - 1);
+  }
+  return walk;
+}
+
+bool NameTaken(TTinyTable* table, int parentID, TFavoriteType kind, const String& name,
+               int exceptID) {
+  table->SetFiltered(false);
+  const char* field = kind == ftCategory ? FieldDisplayName : FieldItemName;
+  for (table->First(); !table->GetEof(); table->Next()) {
+    if (table->FieldByName(FieldParentID)->GetAsInteger() != parentID ||
+        TypeOfValue(table->FieldByName(FieldItemType)->GetAsInteger()) != kind ||
+        table->FieldByName(FieldID)->GetAsInteger() == exceptID)
+      continue;
+    if (table->FieldByName(field)->GetAsString() == name) return true;
+  }
+  return false;
 }
 
 void PostOrCancel(TTinyTable* table) {
@@ -522,20 +597,19 @@ TTreeNode* FillFavoriteTree(TTreeView* tree, TTreeRows rows) {
 }
 
 void AddTreeLevel(TTreeView* tree, TTreeNode* node, int parentID, TTreeRows rows) {
-  TTinyTable* table = FavoritesTable();
   const bool categories = rows == TTreeRows::Categories;
-  WalkLevel(table, categories ? CategoryFilter : ManagerFilter, parentID,
-            [tree, table, node, rows, categories] {
-              std::unique_ptr<TFavoriteItem> favorite = ReadRow(table);
-              if (categories) favorite->SetItemType(ftCategory);
-              TFavoriteItem* item = favorite.get();
-              TTreeNode* child = tree->GetItems()->AddChildObject(node, item->GetDisplayName(),
-                                                                  favorite.release());
-              const int image = categories ? 0 : item->GetImageIndex();
-              child->SetImageIndex(image);
-              child->SetSelectedIndex(image);
-              AddTreeLevel(tree, child, item->GetID(), rows);
-            });
+  std::vector<TWalkRow> walk = WalkTree(FavoritesTable(), rows, parentID);
+  std::vector<TTreeNode*> made(walk.size(), nullptr);
+  for (std::size_t i = 0; i < walk.size(); ++i) {
+    TTreeNode* under = walk[i].Under < 0 ? node : made[static_cast<std::size_t>(walk[i].Under)];
+    TFavoriteItem* item = walk[i].Item.get();
+    TTreeNode* child =
+        tree->GetItems()->AddChildObject(under, item->GetDisplayName(), walk[i].Item.release());
+    const int image = categories ? 0 : item->GetImageIndex();
+    child->SetImageIndex(image);
+    child->SetSelectedIndex(image);
+    made[i] = child;
+  }
 }
 
 void FreeNodeItems(TTreeView* tree) {
@@ -543,9 +617,15 @@ void FreeNodeItems(TTreeView* tree) {
   tree->SetOnDeletion(nullptr);
   tree->SetOnCompare(nullptr);
   tree->SetSortType(stNone);
+  // Every node once, through the children lists (a walk by absolute index would start from the
+  // first node for each).
   TTreeNodes* nodes = tree->GetItems();
-  for (int i = 0; i < nodes->GetCount(); ++i) {
-    TTreeNode* node = nodes->GetItem(i);
+  std::vector<TTreeNode*> pending;
+  for (TTreeNode* n = nodes->GetFirstNode(); n; n = n->GetNextSibling()) pending.push_back(n);
+  while (!pending.empty()) {
+    TTreeNode* node = pending.back();
+    pending.pop_back();
+    for (int i = 0; i < node->GetCount(); ++i) pending.push_back(node->GetItem(i));
     delete ItemOf(node);
     node->SetData(nullptr);
   }

@@ -116,26 +116,30 @@ class TQMFavorExpert : public TCustomQMExpert, public virtual IQMEMenuItem {
   TAction* GetAddAction() const noexcept { return FAddAction; }
   TShortCut GetUserShortCut() const noexcept { return FShortCut; }
 
-  // Appends one level of the tree below `parent`: one item per row whose ParentID is
-  // `parentID` (categories first, then entries, each in the order of the active index),
-  // recursively, the row copied into a TFavoriteItem held in the item's Tag (the item owns it)
-  // and its picture from GetImageIndex. Entries open their favorite when clicked; a category
+  // Appends the tree below `parent`: one item per row whose ParentID is `parentID`
+  // (categories first, then entries, each in the order of the active index), and below each
+  // the items of its own rows, at every depth (WalkTree), the row copied into a TFavoriteItem
+  // held in the item's Tag (the item owns it) and its picture from GetImageIndex. Entries open their favorite when clicked; a category
   // does nothing. The filter text is restored and the cursor put back on the row of ID
   // `parentID` at the end, so a caller walking the level above goes on with its next row.
   void BuildMenuTree(TMenuItem* parent, int parentID);
   // Frees every favorites item (positions 3 on), switches the filter on and builds the tree
   // again from the top level.
   void RefreshMenuTree();
-  // Frees the item's children (last first), then the favorite its Tag holds, then the item.
+  // Frees the item's children (last first, each in the same way), then the favorite its Tag
+  // holds, then the item; a branch of any depth.
   void RecurseFreeMenu(TMenuItem* item);
 
   void OnExecute(TObject* sender);
   // Enabled while a source editor with at least one view is current, the expert is active and
   // the current file name is not blank.
   void OnUpdate(TObject* sender);
-  // The add dialog, modally; the submenu is rebuilt when it returns OK.
+  // The add dialog, modally; the submenu is rebuilt when it returns OK. A dialog whose tree
+  // could not be read (the store busy or gone: its creation has shown the error) is not shown,
+  // and the submenu stays as it is.
   void AddToFavorites(TObject* sender);
-  // The manager, modally; the submenu is rebuilt however it closes.
+  // The manager, modally; the submenu is rebuilt however it closes. As for the add dialog, a
+  // manager whose tree could not be read is not shown and nothing is rebuilt.
   void ConfigFavorites(TObject* sender);
   // The click handler of every entry item: runs the favorite its Tag holds.
   void OpenFavorites(TObject* sender);
@@ -179,8 +183,8 @@ class TFormFavor : public TForm {
   // Adds the root, reopens the table with its filter on and empty, builds the tree and selects
   // the root.
   void FormCreate(TObject* sender);
-  // One level of the tree under `node` from the rows of ParentID `parentID` (every kind),
-  // recursively, as TQMFavorExpert::BuildMenuTree walks it.
+  // The tree under `node` from the rows of ParentID `parentID` (every kind), at every depth,
+  // as TQMFavorExpert::BuildMenuTree walks it.
   void BuildFavoriteTree(TTreeNode* node, int parentID);
   // The selected node's item; null for the root or no selection.
   TFavoriteItem* GetSelectedItem() const;
@@ -192,8 +196,9 @@ class TFormFavor : public TForm {
   void tvFavoritesCompare(TObject* sender, TTreeNode* node1, TTreeNode* node2, int data,
                           int& compare);
   void tvFavoritesEditing(TObject* sender, TTreeNode* node, bool& allowEdit);
-  // A blank name is refused with a message and the previous name comes back; otherwise the row
-  // is renamed and the node and its item take the name.
+  // A blank name, or a category's name that another category under the same parent holds, is
+  // refused with a message and the previous name comes back; otherwise the row is renamed and
+  // the node and its item take the name.
   void tvFavoritesEdited(TObject* sender, TTreeNode* node, String& s);
   void tvFavoritesMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
   void tvFavoritesStartDrag(TObject* sender, TDragObject*& dragObject);
@@ -202,6 +207,9 @@ class TFormFavor : public TForm {
   void tvFavoritesDragOver(TObject* sender, TObject* source, int x, int y, TDragState state,
                            bool& accept);
   // Moves the dragged node with its branch under the target and the row to the target's ID.
+  // Where the target holds a category of the dragged category's name, or an entry of the
+  // dragged entry's item name, the drop is refused with the add dialog's message and nothing
+  // moves.
   void tvFavoritesDragDrop(TObject* sender, TObject* source, int x, int y);
   void tvFavoritesEndDrag(TObject* sender, TObject* target, int x, int y);
   // Frees the item a node carries as the node goes.
@@ -264,12 +272,6 @@ inline constexpr const char* FieldParentID = "ParentID";
 inline constexpr const char* FieldItemName = "ItemName";
 inline constexpr const char* FieldDisplayName = "DisplayName";
 inline constexpr const char* FieldItemType = "ItemType";
-// The filter texts of the walks: the submenu's, the manager's (every kind) and the add dialog's
-// (categories only).
-inline constexpr const char* MenuFilter = "ParentID=%d";
-inline constexpr const char* ManagerFilter = "(ParentID=%d)";
-inline constexpr const char* CategoryFilter = "(ParentID=%d) and (ItemType=0)";
-
 // The manager's texts.
 inline constexpr const char* SBlankName = "Display Name can not be blank string";
 inline constexpr const char* SConfirmDelete = "Do you confirm to delete current item?";
@@ -285,22 +287,35 @@ TFavoriteType TypeOfValue(int value) noexcept;
 // A new item copied from the table's current row.
 std::unique_ptr<TFavoriteItem> ReadRow(TTinyTable* table);
 
-// One level of a tree walk: sets the filter `filterFormat` formatted with `parentID`, calls
-// `each` on every row passing it (the cursor on that row; `each` may walk the level below),
-// then restores the filter text that was set before and locates the row of ID `parentID` again.
-// A level that is being walked already further up (a row stored under an ID that is its own or
-// an ancestor's, which only a damaged or foreign file holds) is not walked again: the walk ends
-// instead of going round for ever.
-void WalkLevel(TTinyTable* table, const char* filterFormat, int parentID,
-               const std::function<void()>& each);
-
+// What a tree shows: every row (the submenu and the manager) or the categories only (the add
+// dialog, where each node shows the category picture).
+enum class TTreeRows { All, Categories };
+// One row of a tree walk: its copy, and where it goes: the position in the walk's list of the
+// row it sits under, or -1 for the level the walk began at.
+struct TWalkRow {
+  std::unique_ptr<TFavoriteItem> Item;
+  int Under = -1;
+};
+// The rows below `parentID` that `rows` asks for, at every depth, in the order of a depth-first
+// walk of the levels: each row followed by the rows below it, then its next sibling; each
+// level in the order of the active index (categories, then entries, by display name ignoring
+// case), which a walk with the filter on (the usual state) reads. The table is read once, all
+// rows in one pass grouped by ParentID, and the tree is walked with a list of its own, so a
+// tree of any depth costs the same per row as a flat one. A level already walked (a row
+// stored under its own ID or under a row below it, which only a damaged or foreign file holds)
+// is not walked again: its row is listed, nothing below it a second time, so the walk always
+// ends. Afterwards the filter text is the one set before and the cursor stands on the row of
+// ID `parentID` (where it stands after the filter is set again when there is no such row), as
+// a walk of one level at a time leaves them.
+std::vector<TWalkRow> WalkTree(TTinyTable* table, TTreeRows rows, int parentID);
+// Whether a row other than the one of ID `exceptID` under `parentID` holds the name a row of
+// `kind` must not share there: a category's display name, or an entry's item name (exact
+// comparison). Read over all rows with the filter off, which is left off.
+bool NameTaken(TTinyTable* table, int parentID, TFavoriteType kind, const String& name,
+               int exceptID);
 // Posts the row being edited or appended; when posting raises, the row is dropped (so that no
 // later move of the cursor posts it again) and the failure passes on.
 void PostOrCancel(TTinyTable* table);
-
-// What a dialog's tree shows: every row (the manager) or the categories only (the add dialog,
-// where each node shows the category picture).
-enum class TTreeRows { All, Categories };
 
 // Fills an empty tree with the root node "Favorites" (picture 0) and, below it, the stored rows
 // `rows` asks for, each node carrying a new item of its row; the table is opened afresh with

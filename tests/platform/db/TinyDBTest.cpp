@@ -1,5 +1,6 @@
 #include "db/TinyDB.h"
 
+#include "StoreSupport.h"
 #include "TestSupport.h"
 #include "platform/win/TempFolder.h"
 #include "rtl/Filer.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -462,6 +465,35 @@ TEST(FavoritesStoreCreation, RefusesAnExistingFileAndAnUnwritableOne) {
 }
 
 // ---------------------------------------------------------------------------------------------
+TEST_F(FavoritesTable, AStoreLockedByAnotherProcessIsWaitedForThenCalledBusy) {
+  table->Open();
+  Add({-1, "", "Tools", 0});
+  table->Close();
+  {
+    // Held for longer than the wait: busy, not foreign, and the table stays closed.
+    session->SetLockRetryCount(2);
+    session->SetLockWaitTime(10);
+    TStoreLock lock(path);
+    EXPECT_EQ(MessageOf<ETinyDBError>([&] { table->Open(); }),
+              "Cannot open database file " + path + ": the store is busy (database is locked)");
+    EXPECT_FALSE(table->GetActive());
+    EXPECT_FALSE(database->GetConnected());
+  }
+  // A lock let go while the open waits (the session's wait is 20 times 100 ms by default):
+  // the open goes on once it is free, schema check and all.
+  session->SetLockRetryCount(20);
+  session->SetLockWaitTime(100);
+  TStoreLock lock(path);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    lock.Release();
+  });
+  EXPECT_NO_THROW(table->Open());
+  release.join();
+  ASSERT_TRUE(table->GetActive());
+  EXPECT_EQ(Walk(), std::vector<String>{"Tools"});
+}
+
 TEST_F(FavoritesTable, ARowPostedBeforeTheProcessIsKilledIsThereAfterAReopen) {
   // The child is forked at the statement, so it posts into this test's own store.
   GTEST_FLAG_SET(death_test_style, "fast");

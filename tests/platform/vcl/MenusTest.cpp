@@ -122,6 +122,8 @@ TEST(MenuItems, InsertRemoveAndIndexErrors) {
       {"insert twice", [](TMenuItem* r, TMenuItem*) { r->Insert(0, r->GetItem(1)); }, Menus::SMenuReinserted},
       {"insert into itself", [](TMenuItem* r, TMenuItem*) { r->GetItem(0)->Add(r); },
        "A menu item cannot be inserted into itself"},
+      {"insert a childless item into itself", [](TMenuItem*, TMenuItem* s) { s->Add(s); },
+       "A menu item cannot be inserted into itself"},
       {"remove a stranger", [](TMenuItem* r, TMenuItem* s) { r->Remove(s); }, Menus::SMenuNotFound},
       {"delete past count", [](TMenuItem* r, TMenuItem*) { r->Delete(2); }, Menus::SMenuIndexError},
       {"item past count", [](TMenuItem* r, TMenuItem*) { r->GetItem(2); }, Menus::SMenuIndexError},

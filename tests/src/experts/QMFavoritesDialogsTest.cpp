@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 class QMFavoritesDialogsTest : public FavoritesFixture {
  protected:
@@ -248,6 +250,75 @@ TEST_F(QMFavoritesDialogsTest, DropsGoIntoOtherCategoriesOnly) {
   EXPECT_EQ(Rows(),
             (std::vector<String>{SysUtils::IntToStr(sibling) + ":a", SysUtils::IntToStr(a) + ":sub",
                                  SysUtils::IntToStr(a) + ":entry", "-1:sibling"}));
-  EXPECT_NE(sub, 0);
+  // Only the dragged row changed: sub's row still names a, and a's item names its new parent.
+  ASSERT_TRUE(Table()->Locate("ID", Variant(sub)));
+  EXPECT_EQ(Table()->FieldByName("ParentID")->GetAsInteger(), a);
+  EXPECT_EQ(static_cast<TFavoriteItem*>(Node(tree, "a")->GetData())->GetParentID(), sibling);
+}
+
+// One parent never holds two categories of one name or two entries of one path: a rename or a
+// drop that would make them is refused with the add dialog's message, and nothing changes.
+TEST_F(QMFavoritesDialogsTest, RenamesAndDropsThatWouldRepeatANameAreRefused) {
+  const int target = AddRow(-1, "", "target", ftCategory);
+  AddRow(target, "", "Gamma", ftCategory);
+  AddRow(target, UnitFile, "unit here", ftItem);
+  AddRow(-1, "", "Beta", ftCategory);
+  AddRow(-1, "", "Gamma", ftCategory);
+  AddRow(-1, UnitFile, "unit", ftItem);
+  AddRow(-1, "/src/other.cpp", "other", ftItem);
+  const std::vector<String> rows = Rows();
+  auto manager = Manager();
+  TTreeView* tree = manager->tvFavorites;
+  const std::vector<String> shown = Tree(tree);
+  auto top = [&](const String& text) {
+    for (int i = 0; i < manager->GetRootNode()->GetCount(); ++i)
+      if (manager->GetRootNode()->GetItem(i)->GetText() == text)
+        return manager->GetRootNode()->GetItem(i);
+    ADD_FAILURE() << "no top-level node " << text;
+    return static_cast<TTreeNode*>(nullptr);
+  };
+  auto rename = [&](const String& node, const String& text) {
+    tree->SetSelected(top(node));
+    manager->ActionRenameExecute(nullptr);
+    tree->SetEditText(text);
+    tree->EndEdit(false);
+  };
+  auto drop = [&](const String& node) {
+    tree->SetSelected(top(node));
+    manager->tvFavoritesMouseDown(tree, mbLeft, TShiftState(), 0, 0);
+    TDragNode drag(top(node));
+    const TRect at = top("target")->DisplayRect(true);
+    manager->tvFavoritesDragDrop(tree, &drag, at.Left + 1, at.Top + 1);
+  };
+  const String category = "Error:same name category exists under current category!";
+  const String entry = "Error:Same favorite item exists under current category!";
+  struct TCase {
+    const char* What;
+    std::function<void()> Act;
+    String Message;
+  };
+  const TCase cases[] = {
+      {"rename Beta to Gamma beside Gamma", [&] { rename("Beta", "Gamma"); }, category},
+      {"drop Gamma where a Gamma is", [&] { drop("Gamma"); }, category},
+      {"drop an entry where its file is", [&] { drop("unit"); }, entry},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Messages.clear();
+    c.Act();
+    EXPECT_EQ(Messages, std::vector<String>{c.Message});
+    EXPECT_EQ(Tree(tree), shown);
+    EXPECT_EQ(Rows(), rows);
+  }
+
+  // What repeats no name still goes: a category renamed to an entry's name, a category keeping
+  // its own name, an entry of another file dropped in.
+  Messages.clear();
+  rename("Beta", "unit");
+  rename("Gamma", "Gamma");
+  drop("other");
+  EXPECT_TRUE(Messages.empty());
+  EXPECT_EQ(Tree(tree), (std::vector<String>{"Favorites", "  Gamma", "  target", "    Gamma",
+                                             "    other", "    unit here", "  unit", "  unit"}));
 }
 }  // namespace

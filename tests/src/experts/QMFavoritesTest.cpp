@@ -7,10 +7,13 @@
 #include "core/QMConfig.h"
 #include "experts/Favorites/QMFrmAddfavor.h"
 #include "rtl/Registry.h"
+#include "StoreSupport.h"
+#include "TestSupport.h"
 #include "src/experts/FavoritesFixture.h"
 #include "vcl/ActnList.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Dialogs.h"
+#include "vcl/ComCtrls.h"
 #include "vcl/Menus.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +286,116 @@ TEST_F(QMFavoritesTest, AMissingStoreEndsTheLoadingOfTheExperts) {
   EXPECT_FALSE(SysUtils::FileExists(Store));
 }
 
+// Another process holding the store locked past the session's wait.
+class QMFavoritesBusyStoreTest : public QMFavoritesTest {
+ protected:
+  void SetUp() override {
+    QMFavoritesTest::SetUp();
+    AddRow(-1, "/src/a.cpp", "a.cpp", ftItem);
+    Table()->Close();
+    // A short wait: the wait itself is the store's own (see its tests).
+    QMDataModule::dmQM->DbSession->SetLockRetryCount(2);
+    QMDataModule::dmQM->DbSession->SetLockWaitTime(10);
+  }
+  String Busy() const {
+    return "Cannot open database file " + Store + ": the store is busy (database is locked)";
+  }
+};
+
+TEST_F(QMFavoritesBusyStoreTest, AtStartUpItEndsTheLoadingOfTheExperts) {
+  NewExpert();
+  TStoreLock lock(Store);
+  EXPECT_EQ(MessageOf<ETinyDBError>([&] { Start(); }), Busy());
+  EXPECT_EQ(QMExperts::GlobalExperts, nullptr);
+  EXPECT_EQ(QuillmateMenu(), nullptr);
+}
+
+TEST_F(QMFavoritesBusyStoreTest, LaterTheDialogsStayClosedAndTheSubmenuKeepsItsItemsUntilItIsFree) {
+  TQMFavorExpert* expert = NewExpert();
+  Start();
+  ASSERT_EQ(Favorites(expert), std::vector<String>{"a.cpp 2 click"});
+  std::vector<String> shown, errors;
+  QMHostHooks::Hooks().ModalStep = [&](TCustomForm* form) {
+    shown.push_back(form->ClassName());
+    return false;
+  };
+  QMHostHooks::Hooks().ShowException = [&](const String& message) { errors.push_back(message); };
+  AddRow(-1, "/src/b.cpp", "b.cpp", ftItem);
+  IDE().GetModules().OpenFile(Folder.File("Unit1.cpp", "int x;\r\n"));
+  TMenuItem* add = expert->GetMenuItem()->GetItem(0);
+  TMenuItem* config = expert->GetMenuItem()->GetItem(1);
+  {
+    TStoreLock lock(Store);
+    for (TMenuItem* item : {add, config}) {
+      SCOPED_TRACE(item->GetName());
+      errors.clear();
+      item->Click();
+      EXPECT_EQ(errors, std::vector<String>{Busy()});
+      EXPECT_TRUE(shown.empty());
+      EXPECT_EQ(Favorites(expert), std::vector<String>{"a.cpp 2 click"});
+    }
+  }
+  // Free again: the next use opens the table, the manager shows, and the submenu is rebuilt.
+  errors.clear();
+  config->Click();
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(shown, std::vector<String>{"TFormFavor"});
+  EXPECT_EQ(Favorites(expert), (std::vector<String>{"a.cpp 2 click", "b.cpp 2 click"}));
+}
+
+// A chain of categories far deeper than a walk on the call stack could go: the submenu, both
+// dialogs' trees, the rebuild and the unload all get through it, in the walk's order.
+TEST_F(QMFavoritesTest, AChainDeeperThanTheCallStackLoadsRebuildsAndGoes) {
+  constexpr int depth = 100000;
+  std::vector<TStoredFavorite> rows;
+  for (int id = 1; id <= depth; ++id)
+    rows.push_back({id, id - 1 == 0 ? -1 : id - 1, "", "c" + SysUtils::IntToStr(id), 0});
+  rows.push_back({depth + 1, depth, "/src/deep.cpp", "deep.cpp", 1});
+  rows.push_back({depth + 2, depth, "", "b", 0});
+  AppendStoredFavorites(Store, rows);
+  TQMFavorExpert* expert = NewExpert();
+  Start();
+  IDE().GetModules().OpenFile(Folder.File("Unit1.cpp", "int x;\r\n"));
+  // The last category's items, and how many levels lead there.
+  auto bottom = [](const auto* item, int& levels) {
+    levels = 0;
+    while (item->GetCount() > 0 && item->GetItem(0)->GetCount() > 0) {
+      item = item->GetItem(0);
+      ++levels;
+    }
+    std::vector<String> texts;
+    for (int i = 0; i < item->GetCount(); ++i) texts.push_back(item->GetItem(i)->GetCaption());
+    return texts;
+  };
+  auto checkMenu = [&] {
+    ASSERT_EQ(expert->GetMenuItem()->GetCount(), QMFavorites::FixedItems + 1);
+    int levels = 0;
+    EXPECT_EQ(bottom(expert->GetMenuItem()->GetItem(QMFavorites::FixedItems), levels),
+              (std::vector<String>{"b", "deep.cpp"}));
+    EXPECT_EQ(levels, depth - 1);
+  };
+  checkMenu();
+
+  std::vector<int> depths;
+  QMHostHooks::Hooks().ModalStep = [&](TCustomForm* form) {
+    TTreeNode* node = nullptr;
+    if (auto* add = dynamic_cast<TFormAddFavor*>(form)) node = add->GetRootNode();
+    if (auto* manager = dynamic_cast<TFormFavor*>(form)) node = manager->GetRootNode();
+    int levels = 0;
+    while (node && node->GetCount() > 0) {
+      node = node->GetItem(node->GetCount() - 1);
+      ++levels;
+    }
+    depths.push_back(levels);
+    return false;
+  };
+  expert->GetMenuItem()->GetItem(0)->Click();
+  expert->GetMenuItem()->GetItem(1)->Click();
+  // The add dialog shows categories only; the manager's last node below the chain is the entry.
+  EXPECT_EQ(depths, (std::vector<int>{depth + 1, depth + 1}));
+  checkMenu();
+}
+
 TEST_F(QMFavoritesTest, WalksEndAtRowsStoredInALoop) {
   // Rows 1 and 2 hold each other; a walk of level 1 that meets level 1 again does not go on.
   const int a = AddRow(-1, "", "a", ftCategory);
@@ -299,13 +412,8 @@ TEST_F(QMFavoritesTest, WalksEndAtRowsStoredInALoop) {
 
   table->SetFiltered(true);
   std::vector<String> seen;
-  std::function<void(int)> walk = [&](int level) {
-    QMFavorites::WalkLevel(table, QMFavorites::MenuFilter, level, [&] {
-      seen.push_back(table->FieldByName("DisplayName")->GetAsString());
-      walk(table->FieldByName("ID")->GetAsInteger());
-    });
-  };
-  walk(a);
+  for (const QMFavorites::TWalkRow& row : QMFavorites::WalkTree(table, QMFavorites::TTreeRows::All, a))
+    seen.push_back(row.Item->GetDisplayName());
   EXPECT_EQ(seen, (std::vector<String>{"b", "a", "c"}));
 }
 }  // namespace
