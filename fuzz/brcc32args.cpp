@@ -2,6 +2,8 @@
 // bytes separate them, as they end the strings of argv): either a malformed command line with
 // its reason, or llvm-rc's arguments: options whose values are never empty, an include folder
 // per "-I" without ';', then "-fo", a resource file and, after "--", the one script given.
+#include "FuzzCheck.h"
+
 #include "../tools/Brcc32Args.h"
 
 #include <cstdint>
@@ -9,17 +11,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-namespace {
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> args;

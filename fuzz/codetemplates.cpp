@@ -3,6 +3,8 @@
 // the name and the value each ended by a NUL byte or the input's end), with names chosen among those the expert
 // reads. Loading either raises (a value of the wrong type) or gives templates sorted by name,
 // no more than the values stored; saving them and loading again gives the same templates.
+#include "FuzzCheck.h"
+
 #include "core/QMExpert.h"
 #include "experts/CodeFormat/QMCodeFormat.h"
 
@@ -20,13 +22,6 @@
 #include <vector>
 
 namespace {
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
 
 // One IDE model (in memory) for the whole run; the expert finds its registry path through it.
 void StartIDE() {

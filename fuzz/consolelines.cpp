@@ -3,6 +3,8 @@
 // runner reports are the same whatever the chunks, hold no line break, and are the output cut at
 // LF (a CR just before it dropped) and at a CR alone, with the text after the last break as a
 // last line.
+#include "FuzzCheck.h"
+
 #include "ideaccess/ConsoleRedirect.h"
 
 #include <cstdint>
@@ -12,13 +14,6 @@
 #include <vector>
 
 namespace {
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
 
 class TLineCollector : public TConsoleRedirect {
  public:

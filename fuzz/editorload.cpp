@@ -1,22 +1,13 @@
 // Arbitrary bytes as a source file loaded into an editor buffer: line breaks of every kind,
 // NUL bytes and long lines. Saving gives the file back; the lines, their starts and the
 // conversions between positions agree with each other and with the bytes held.
+#include "FuzzCheck.h"
+
 #include "EditorBuffer.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const String file(reinterpret_cast<const char*>(data), size);

@@ -3,6 +3,8 @@
 // the rest is the file. Opening either reads the file as the IDE would or refuses it with an
 // exception; whatever opened closes again, and a group's listed projects are read back the same
 // way twice.
+#include "FuzzCheck.h"
+
 #include "IDEModel.h"
 #include "IDEModules.h"
 #include "IDEProjects.h"
@@ -43,13 +45,6 @@ TIDEModel& IDE() {
 void Write(const String& path, const char* data, std::size_t size) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(data, static_cast<std::streamsize>(size));
-}
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
 }
 
 }  // namespace
