@@ -104,11 +104,13 @@ class AddinUnloadTest : public testing::TestWithParam<int> {
     TComponent* inspector = ide.GetPropertyInspector();
     popup(dynamic_cast<TPopupMenu*>(inspector->FindComponent("LocalPopupMenu")), inspector);
     modules.ShowDesigner(unit);
-    if (THostFormEditor* form = unit->GetFormEditor()) popup(form->MakePopupMenu(), form->GetRoot());
+    THostFormEditor* form = unit->GetFormEditor();
+    ASSERT_NE(form, nullptr);
+    popup(form->MakePopupMenu(), form->GetRoot());
     ClickAll(ide.GetMainMenu()->GetItems());
     for (TCustomActionList* list : ActnList::ActionLists())
       for (int i = 0; i < list->GetActionCount(); ++i) list->GetAction(i)->Update();
-    ide.CompileActiveProject();
+    EXPECT_TRUE(ide.CompileActiveProject());
     Application->AdvanceClock(20000);
     Application->ProcessMessages();
     Application->Idle();
