@@ -171,6 +171,18 @@ TEST_P(AddinUnloadTest, AFailedLoadIsUnloadedCleanly) {
   EXPECT_FALSE(Printed(Host->Printed, "warning:")) << Host->Printed.back();
 }
 
+// A build loaded into the other IDE version fails in its unit initializations: the library is
+// closed before the load returns, and nothing of it is left.
+TEST_P(AddinUnloadTest, ALibraryWhoseUnitsFailIsGoneAtOnce) {
+  const String other = Deliverable(Version() == 6 ? 5 : 6);
+  EXPECT_FALSE(Loader->Load(other));
+  EXPECT_FALSE(Loader->IsLoaded());
+  EXPECT_TRUE(Printed(Host->Printed, "error:"));
+  EXPECT_FALSE(Mapped(other));
+  UseTheIDE();
+  EXPECT_FALSE(Printed(Host->Printed, "warning:")) << Host->Printed.back();
+}
+
 INSTANTIATE_TEST_SUITE_P(BothBuilds, AddinUnloadTest, testing::Values(6, 5),
                          [](const testing::TestParamInfo<int>& info) {
                            return "QuillmateC" + std::to_string(info.param);
