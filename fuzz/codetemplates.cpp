@@ -1,8 +1,9 @@
 // Arbitrary bytes as the code format templates stored in the registry: the bytes are a series
 // of values written to the expert's "Templates" sub-key (each: a type byte, a name and a value,
-// the name and the value each ended by a NUL byte or the input's end), with names chosen among those the expert
-// reads. Loading either raises (a value of the wrong type) or gives templates sorted by name,
-// no more than the values stored; saving them and loading again gives the same templates.
+// the name and the value each ended by a NUL byte or the input's end), with names chosen among
+// those the expert reads. Loading either raises (a value of the wrong type) or gives templates
+// sorted by name, no more than the values stored; saving them and loading again gives the same
+// templates.
 #include "FuzzCheck.h"
 
 #include "core/QMExpert.h"
@@ -51,8 +52,7 @@ std::vector<TRow> Rows(TQMCodeFormatExpert& expert) {
   std::vector<TRow> rows;
   for (int i = 0; i < expert.GetTemplateCount(); ++i) {
     const TFormatTemplate* t = expert.GetTemplate(i);
-    rows.emplace_back(t->GetTemplateName(), t->GetDescription(), t->GetTemplate(),
-                      t->GetHotKey());
+    rows.emplace_back(t->GetTemplateName(), t->GetDescription(), t->GetTemplate(), t->GetHotKey());
   }
   return rows;
 }
@@ -61,8 +61,8 @@ std::vector<TRow> Rows(TQMCodeFormatExpert& expert) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   StartIDE();
-  const String key = QMExpert::GetQMRegPath() + QMCodeFormat::RegSection + "\\" +
-                     QMCodeFormat::TemplatesKey;
+  const String key =
+      QMExpert::GetQMRegPath() + QMCodeFormat::RegSection + "\\" + QMCodeFormat::TemplatesKey;
   int stored = 0;
   {
     TRegistry registry;
@@ -85,9 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       else
         name = String(nameBytes);
       switch (type % 3) {
-        case 0: registry.WriteString(name, value); break;
-        case 1: registry.WriteInteger(name, static_cast<int>(SysUtils::StrToIntDef(value, 0))); break;
-        default: registry.WriteBinaryData(name, value.data(), static_cast<int>(value.size()));
+        case 0:
+          registry.WriteString(name, value);
+          break;
+        case 1:
+          registry.WriteInteger(name, static_cast<int>(SysUtils::StrToIntDef(value, 0)));
+          break;
+        default:
+          registry.WriteBinaryData(name, value.data(), static_cast<int>(value.size()));
       }
       ++stored;
     }

@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!end && c != '\r' && c != '\n') continue;
     Check(buffer.GetLineStart(line) == start, "a line starts after the break before it");
     Check(buffer.GetLineEnd(line) == pos, "a line ends at its break");
-    Check(buffer.GetLineText(line) == text.substr(static_cast<std::size_t>(start),
-                                                  static_cast<std::size_t>(pos - start)),
+    Check(buffer.GetLineText(line) ==
+              text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start)),
           "a line's text is the bytes up to its break");
     Check(buffer.GetLineFromPos(start) == line && buffer.GetLineFromPos(pos) == line,
           "the positions of a line belong to it");
@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(buffer.CharPosToPos(at) == probe, "a character position converts back");
     }
     if (end) break;
-    if (c == '\r' && pos + 1 < buffer.GetLength() && text[static_cast<std::size_t>(pos) + 1] == '\n')
+    if (c == '\r' && pos + 1 < buffer.GetLength() &&
+        text[static_cast<std::size_t>(pos) + 1] == '\n')
       ++pos;
     start = pos + 1;
     ++line;

@@ -4,9 +4,9 @@
 #include "AddinLoader.h"
 
 #include "HostFixture.h"
+#include "IDEDesigner.h"
 #include "IDEForms.h"
 #include "IDEModel.h"
-#include "IDEDesigner.h"
 #include "IDEModules.h"
 #include "IDEProjects.h"
 
@@ -24,8 +24,12 @@
 namespace fs = std::filesystem;
 
 namespace {
-String Deliverable(int version) { return version == 6 ? QM_ADDIN_C6 : QM_ADDIN_C5; }
-String Probe(int version) { return version == 6 ? QM_PROBE_C6 : QM_PROBE_C5; }
+String Deliverable(int version) {
+  return version == 6 ? QM_ADDIN_C6 : QM_ADDIN_C5;
+}
+String Probe(int version) {
+  return version == 6 ? QM_PROBE_C6 : QM_PROBE_C5;
+}
 
 // Whether the file is mapped into this process (the kernel names the file itself, not the link
 // it was opened through).
@@ -33,7 +37,8 @@ bool Mapped(const String& library) {
   const String file = fs::canonical(fs::path(library)).string();
   std::ifstream maps("/proc/self/maps");
   for (String line; std::getline(maps, line);)
-    if (line.size() >= file.size() && line.compare(line.size() - file.size(), String::npos, file) == 0)
+    if (line.size() >= file.size() &&
+        line.compare(line.size() - file.size(), String::npos, file) == 0)
       return true;
   return false;
 }
@@ -44,7 +49,8 @@ bool Printed(const std::vector<String>& lines, const char* text) {
   return false;
 }
 
-// Clicks every item of a menu and of its submenus that the IDE offers without a dialog.
+// Opens every submenu of a menu, depth first: clicks each item that holds items (its click runs
+// its OnClick handler, as the IDE does when a submenu opens) and none of the commands.
 void ClickAll(TMenuItem* item) {
   for (int i = 0; i < item->GetCount(); ++i) {
     TMenuItem* child = item->GetItem(i);

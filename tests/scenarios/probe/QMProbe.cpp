@@ -6,10 +6,10 @@
 // the other IDE version fails here with the conversion error. It writes the path it read to
 // "<path>Probe\RegPath" for the script to print, and how many times this image of the library
 // initialized its units to "<path>Probe\Loads" (1 whenever each load maps the library afresh).
-// Then, unless "InstallProbe" is off, it
-// registers the tool expert "Probe" (action "QMProbe", caption "Probe"), whose command opens
-// "probe.txt" in the shell (a recorded call). "ProbeFailAt=LoadSettings" in "Quillmate.ini"
-// makes that expert raise "Probe failed to load" while the experts load.
+// Then, unless "InstallProbe" is off, it registers the tool expert "Probe" (action "QMProbe",
+// caption "Probe"), whose command opens "probe.txt" in the shell (a recorded call).
+// "ProbeFailAt=LoadSettings" in "Quillmate.ini" makes that expert raise "Probe failed to load"
+// while the experts load.
 #include "core/QMExpert.h"
 #include "ideaccess/Qmiolib.h"
 #include "rtl/IniFiles.h"
