@@ -11,8 +11,11 @@ if(QM_SANITIZE)
 endif()
 
 if(QM_BUILD_FUZZ)
-  # Everything the fuzz targets link is instrumented for coverage and checked by AddressSanitizer.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Everything the fuzz targets link is instrumented for coverage and checked by AddressSanitizer
+  # and UndefinedBehaviorSanitizer; the first report of either ends the run, so that libFuzzer
+  # keeps the input that caused it.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -110,14 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   table->SetFilter(String());
   table->SetFiltered(true);
   std::multiset<int> visited;
-  std::function<void(int)> walk = [&](int level) {
-    QMFavorites::WalkLevel(table, QMFavorites::MenuFilter, level, [&] {
-      const int id = QMFavorites::ReadRow(table)->GetID();
-      visited.insert(id);
-      walk(id);
-    });
-  };
-  walk(-1);
+  for (const QMFavorites::TWalkRow& row : QMFavorites::WalkTree(table, QMFavorites::TTreeRows::All, -1))
+    visited.insert(row.Item->GetID());
   if (std::set<int>(visited.begin(), visited.end()) != reachable || visited.size() != reachable.size())
     std::abort();
 

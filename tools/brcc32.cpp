@@ -13,6 +13,8 @@
 //
 // llvm-rc reads an argument beginning with '/' as an option of the Windows form, so the script
 // follows "--"; option values are separate arguments, which it takes as given.
+#include "Brcc32Args.h"
+
 #include "win/Process.h"
 
 #include <cerrno>
@@ -33,74 +35,18 @@ int Usage(const std::string& problem) {
   std::printf("usage: brcc32 [-r] [-fo<file>] [-i<folders>] [-d<name>[=<value>]] [-v] <script>\n");
   return 2;
 }
-
-bool HasPrefix(const std::string& text, const char* prefix) {
-  return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
   std::printf("%s\n", Banner);
   std::fflush(stdout);
 
-  std::vector<std::string> args(argv + 1, argv + argc);
-  std::string script, output;
-  std::vector<std::string> rcOptions;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    // Paths of the host begin with '/': only '-' starts an option here.
-    if (arg.size() < 2 || arg[0] != '-') {
-      if (!script.empty()) return Usage("more than one script: " + arg);
-      script = arg;
-      continue;
-    }
-    // The value of an option: attached to it, or the next argument.
-    auto value = [&](std::size_t length, std::string& out) {
-      out = arg.substr(length);
-      if (out.empty() && i + 1 < args.size()) out = args[++i];
-      return !out.empty();
-    };
-    const std::string option = arg.substr(1);
-    std::string v;
-    if (option == "r") {
-      continue;
-    } else if (option == "v") {
-      rcOptions.push_back("-v");
-    } else if (HasPrefix(option, "fo")) {
-      if (!value(3, output)) return Usage("-fo needs a file name");
-    } else if (HasPrefix(option, "i") || HasPrefix(option, "I")) {
-      if (!value(2, v)) return Usage("-i needs a folder");
-      for (std::size_t from = 0; from <= v.size();) {
-        std::size_t end = v.find(';', from);
-        if (end == std::string::npos) end = v.size();
-        if (end > from) {
-          rcOptions.push_back("-I");
-          rcOptions.push_back(v.substr(from, end - from));
-        }
-        from = end + 1;
-      }
-    } else if (HasPrefix(option, "d") || HasPrefix(option, "D")) {
-      if (!value(2, v)) return Usage("-d needs a symbol");
-      rcOptions.push_back("-D");
-      rcOptions.push_back(v);
-    } else {
-      return Usage("unknown option " + arg);
-    }
-  }
-  if (script.empty()) return Usage("no script given");
-  if (output.empty()) {
-    const std::size_t slash = script.find_last_of('/');
-    const std::size_t dot = script.find_last_of('.');
-    output = (dot != std::string::npos && (slash == std::string::npos || dot > slash)
-                  ? script.substr(0, dot)
-                  : script) +
-             ".res";
-  }
+  const Brcc32::TCommand command = Brcc32::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+  if (!command.Problem.empty()) return Usage(command.Problem);
 
   TLaunch launch;
   launch.Program = QM_LLVM_RC;
-  launch.Arguments = rcOptions;
-  launch.Arguments.insert(launch.Arguments.end(), {"-fo", output, "--", script});
+  launch.Arguments = command.Arguments;
   launch.StdOut = TStdOutMode::Inherit;
   launch.StdErr = TStdErrMode::Merge;
   const TRunResult result = Process::Run(launch, nullptr);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -182,7 +184,14 @@ void FillClassTables(ClassTables& t, TClass cls, std::vector<TPublishedEntry> en
 }  // namespace QMRtti
 
 PTypeInfo QMMakeEnumInfo(const char* typeName, const char* enumerators) {
-  auto* t = new TTypeInfo;  // lives for the process, like the class library's type information
+  // Held here for the process, like the class library's type information, one object per type
+  // name and enumerator list: the library that asks keeps only the pointer, and may be unloaded
+  // and loaded again, when it asks anew and finds the same object.
+  static auto* made = new std::map<std::pair<String, String>, std::unique_ptr<TTypeInfo>>;
+  std::pair<String, String> key(typeName, enumerators);
+  if (auto it = made->find(key); it != made->end()) return it->second.get();
+  auto info = std::make_unique<TTypeInfo>();
+  TTypeInfo* t = info.get();
   t->Kind = tkEnumeration;
   t->Name = typeName;
   t->Data.OrdType = otUByte;
@@ -202,6 +211,7 @@ PTypeInfo QMMakeEnumInfo(const char* typeName, const char* enumerators) {
   t->Data.MaxValue = static_cast<Int64>(t->Data.EnumNames.size()) - 1;
   t->Data.BaseType = t;
   if (t->Data.EnumNames.size() > 256) t->Data.OrdType = otUWord;
+  made->emplace(std::move(key), std::move(info));
   return t;
 }
 

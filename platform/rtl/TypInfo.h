@@ -155,7 +155,8 @@ Int64 StringToSet(PPropInfo prop, const String& value);  // EPropertyError on an
 
 // ---------------------------------------------------------------------------------------------
 // Type information of C++ types. Enumerations take part through QM_ENUM (or QM_ENUM_INFO for an
-// enumeration declared elsewhere); their names are the enumerators' own.
+// enumeration declared elsewhere); their names are the enumerators' own. The information is made
+// once per type name and enumerator list and lives, held by the platform, for the process.
 PTypeInfo QMMakeEnumInfo(const char* typeName, const char* enumerators);
 
 #define QM_ENUM(Name, ...)                                                                     \

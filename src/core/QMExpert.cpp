@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <utility>
 
 QM_DEFINE_CLASS(TCustomQMBaseExpert)
 QM_DEFINE_CLASS(TCustomQMExpert)
@@ -26,8 +27,9 @@ constexpr const char* ActiveValue = "Active";
 constexpr const char* ShortCutValue = "ShortCut";
 constexpr const char* ExpertCategory = "Quillmate";
 
-// The help library's entry, once loaded. The library itself is never freed: it stays loaded for
-// the life of the process.
+// The help library and its entry, once loaded: kept while the add-in is loaded and given back
+// when this unit finalizes, so that every load of the add-in finds the help control anew.
+HMODULE gHtmlHelpLibrary = nullptr;
 THtmlHelpA gHtmlHelp = nullptr;
 
 THtmlHelpA LoadHtmlHelp() {
@@ -44,8 +46,16 @@ THtmlHelpA LoadHtmlHelp() {
   HMODULE library = Windows::LoadLibrary(server);
   if (!library) return nullptr;
   gHtmlHelp = reinterpret_cast<THtmlHelpA>(Windows::GetProcAddress(library, "HtmlHelpA"));
-  if (!gHtmlHelp) Windows::FreeLibrary(library);
+  if (gHtmlHelp)
+    gHtmlHelpLibrary = library;
+  else
+    Windows::FreeLibrary(library);
   return gHtmlHelp;
+}
+
+void FreeHtmlHelp() {
+  gHtmlHelp = nullptr;
+  if (HMODULE library = std::exchange(gHtmlHelpLibrary, nullptr)) Windows::FreeLibrary(library);
 }
 
 IntfPtr<IInterface> ByName(TInterfaceList* list, const String& name) {
@@ -161,6 +171,7 @@ void Initialize() {
 void Finalize() {
   FreeRegistry(QMEIDEEnhList);
   FreeRegistry(QMExpertList);
+  FreeHtmlHelp();
 }
 
 void RegisterQMExpert(const IntfPtr<IInterface>& expert) {

@@ -233,7 +233,8 @@ extern TInterfaceList* QMExpertList;
 extern TInterfaceList* QMEIDEEnhList;
 
 // The unit's initialization creates both registries; its finalization frees the enhancement
-// registry first, then the tool expert registry, releasing the features they hold.
+// registry first, then the tool expert registry, releasing the features they hold, and frees
+// the help library when QMHelpContext loaded it.
 void Initialize();
 void Finalize();
 
@@ -269,6 +270,6 @@ void WriteStringToLog(const String& text);
 
 // Opens "Help/QMHelp.chm" beside the library at a context number through HTML Help. The help
 // library, the in-process server registered for the HTML Help control, is loaded on first use
-// and stays loaded for the life of the process; when it cannot be loaded the call does nothing.
+// and stays loaded until the unit finalizes; when it cannot be loaded the call does nothing.
 void QMHelpContext(int context);
 }  // namespace QMExpert

@@ -145,7 +145,9 @@ class SafeWritesTest : public CoreFixture {
     EXPECT_EQ(Exists(w.Target), existed);
     EXPECT_TRUE(Read(w.Target) == old) << "the old file was not kept";
     EXPECT_NE(reported.find(folder), String::npos) << "the report names no file: " << reported;
-    if (w.SystemReason) EXPECT_NE(reported.find(std::strerror(error)), String::npos) << reported;
+    if (w.SystemReason) {
+      EXPECT_NE(reported.find(std::strerror(error)), String::npos) << reported;
+    }
     for (const auto& e : fs::directory_iterator(folder))
       EXPECT_EQ(e.path().filename().string().find(fs::path(w.Target).filename().string() + ".tmp"),
                 String::npos)

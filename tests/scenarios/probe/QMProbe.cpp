@@ -4,10 +4,12 @@
 // At load it does what a feature unit does first: it reads the add-in's registry path, which
 // asks the IDE for its general services under this build's identifier, so a library loaded by
 // the other IDE version fails here with the conversion error. It writes the path it read to
-// "<path>Probe\RegPath" for the script to print. Then, unless "InstallProbe" is off, it
-// registers the tool expert "Probe" (action "QMProbe", caption "Probe"), whose command opens
-// "probe.txt" in the shell (a recorded call). "ProbeFailAt=LoadSettings" in "Quillmate.ini"
-// makes that expert raise "Probe failed to load" while the experts load.
+// "<path>Probe\RegPath" for the script to print, and how many times this image of the library
+// initialized its units to "<path>Probe\Loads" (1 whenever each load maps the library afresh).
+// Then, unless "InstallProbe" is off, it registers the tool expert "Probe" (action "QMProbe",
+// caption "Probe"), whose command opens "probe.txt" in the shell (a recorded call).
+// "ProbeFailAt=LoadSettings" in "Quillmate.ini" makes that expert raise "Probe failed to load"
+// while the experts load.
 #include "core/QMExpert.h"
 #include "ideaccess/Qmiolib.h"
 #include "rtl/IniFiles.h"
@@ -17,6 +19,10 @@
 #include "win/ShellApi.h"
 
 namespace {
+// Set when the library is mapped, never reset by the unit: a library that stays mapped between
+// loads counts on.
+int gInitializations = 0;
+
 class TProbeExpert : public TCustomQMExpert {
  public:
   explicit TProbeExpert(bool failLoading) : FFailLoading(failLoading) {
@@ -46,6 +52,7 @@ void Initialize() {
   {
     TRegIniFile registry(path);
     registry.WriteString("Probe", "RegPath", path);
+    registry.WriteInteger("Probe", "Loads", ++gInitializations);
   }
   if (!QMExpert::TurnOnExpert("InstallProbe")) return;
   String failAt;

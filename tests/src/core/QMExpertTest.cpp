@@ -354,9 +354,13 @@ TEST_F(QMExpertTest, HelpOpensTheLibrarysHelpFileThroughTheRegisteredHelpControl
   const String chm = "\"" + files.Path("Help/QMHelp.chm") + "\"";
   EXPECT_EQ(calls[calls.size() - 2], "HtmlHelp(0, " + chm + ", 15, 101)");
   EXPECT_EQ(calls.back(), "HtmlHelp(0, " + chm + ", 15, 5)");
-  // The library is loaded once and kept.
+  // The library is loaded once and kept while the unit is initialized; its finalization gives
+  // it back.
   int loads = 0;
   for (const String& call : calls) loads += call.rfind("LoadLibrary(", 0) == 0;
   EXPECT_EQ(loads, 1);
+  QMExpert::Finalize();
+  EXPECT_EQ(ShellCalls().back().rfind("FreeLibrary(", 0), 0u) << ShellCalls().back();
+  QMExpert::Initialize();
 }
 }  // namespace

@@ -256,24 +256,6 @@ TEST_F(QMExpertsTest, GlobalExpertsIsSetBeforeTheFeaturesLoad) {
 // ---------------------------------------------------------------------------------------------
 // The shortcut table: a list of "name=shortcut" lines; lookups ignore case, the refresh finds
 // actions case-sensitively and applies the value of the first line of the action's name.
-TEST_F(QMExpertsTest, ShortCutTableListSemantics) {
-  Start();
-  TStringList* table = Table();
-  table->Add("QMA=1");
-  table->Add("QMA=2");
-  table->Add("Other=3");
-
-  table->SetValue("qma", "7");  // replaces the first line of the name
-  EXPECT_EQ(Lines(table), (std::vector<String>{"qma=7", "QMA=2", "Other=3"}));
-  EXPECT_EQ(table->GetValue("QMA"), "7");
-  EXPECT_EQ(table->IndexOfName("OTHER"), 2);
-  EXPECT_EQ(table->GetValue("Missing"), "");
-  table->SetValue("Missing", "4");  // adds a line at the end
-  EXPECT_EQ(table->Get(3), "Missing=4");
-  table->SetValue("qmA", "");  // deletes the first line of the name
-  EXPECT_EQ(Lines(table), (std::vector<String>{"QMA=2", "Other=3", "Missing=4"}));
-}
-
 TEST_F(QMExpertsTest, RefreshLaysTheTableOnTheMainActionList) {
   struct Row {
     std::vector<String> Lines;

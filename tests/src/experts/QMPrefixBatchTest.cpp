@@ -208,7 +208,9 @@ TEST_F(QMPrefixBatchTest, NamesAndPrefixesAreTakenExactlyWhenTheyAreIdentifiers)
     EXPECT_EQ(Messages, refused ? std::vector<String>{String("C++Builder: ") + c.Message}
                                 : std::vector<String>{})
         << c.Name;
-    if (!refused) EXPECT_EQ(dialog.GetNewName(), c.Name);
+    if (!refused) {
+      EXPECT_EQ(dialog.GetNewName(), c.Name);
+    }
   }
   // The prefix input dialog: OK is enabled exactly for a text that can begin a name.
   const struct {
