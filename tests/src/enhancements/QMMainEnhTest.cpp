@@ -215,7 +215,8 @@ TEST_F(QMMainEnhTest, AHugeCountBesideAHugeToolNumberGivesTheToolsStored) {
   ASSERT_EQ(Toolbar()->GetButtonCount(), 2);
   Toolbar()->GetButton(1)->Click();
   ASSERT_FALSE(ShellCalls().empty());
-  EXPECT_EQ(ShellCalls().back(), "ShellExecute(0, \"open\", \"" + Files / "z.exe" + "\", \"\", \"\", 1)");
+  EXPECT_EQ(ShellCalls().back(),
+            "ShellExecute(0, \"open\", \"" + Files / "z.exe" + "\", \"\", \"\", 1)");
 }
 
 // The toolbar is a copy of the standard toolbar, beside it; the View command sits in the list
