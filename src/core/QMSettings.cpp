@@ -119,20 +119,22 @@ String TQMSettingsReader::ReadBinaryString(const String& section, const String& 
   return value.Data;
 }
 
-int TQMSettingsReader::ReadCount(const String& section, const String& countIdent,
-                                 std::initializer_list<const char*> formats) {
+std::vector<int> TQMSettingsReader::ReadNumbers(const String& section, const String& countIdent,
+                                                std::initializer_list<const char*> formats) {
+  std::vector<int> numbers;
   const Longint stored = ReadInteger(section, countIdent, 0);
-  if (stored <= 0) return 0;
+  if (stored <= 0) return numbers;
   std::vector<String> prefixes;
   for (const char* format : formats) prefixes.push_back(PrefixOf(format));
   TStringList names;
   ReadSection(section, &names);
-  int present = 0;
   for (int i = 0; i < names.GetCount(); ++i)
     for (const String& prefix : prefixes)
-      if (const int n = NumberAfter(names.Get(i), prefix); n >= 0)
-        present = std::max(present, n + 1);
-  return static_cast<int>(std::min<Longint>(stored, present));
+      if (const int n = NumberAfter(names.Get(i), prefix); n >= 0 && n < stored)
+        numbers.push_back(n);
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
 }
 
 void TQMSettingsReader::ReadSection(const String& section, TStrings* strings) {

@@ -9,7 +9,7 @@
 //   type; the default is used";
 // - a number that does not fit its setting reads as its default, without a report (a text that
 //   is no number, as the class library reads it, is treated the same way).
-// Counts stored beside numbered values are held to the numbers present (ReadCount).
+// Counts stored beside numbered values are held to the numbers present (ReadNumbers).
 //
 // The reader only reads: it opens no key for writing and never creates one.
 #pragma once
@@ -19,6 +19,7 @@
 #include "vcl/ActnList.h"
 
 #include <initializer_list>
+#include <vector>
 
 class TStrings;
 
@@ -46,12 +47,14 @@ class TQMSettingsReader : public TRegistry {
   // A binary value as a text: its bytes up to the first zero byte (all when there is none).
   String ReadBinaryString(const String& section, const String& ident, const String& defaultValue);
 
-  // The number of numbered entries of a section: the stored count `countIdent` (read as
-  // ReadInteger, default 0; a negative count is 0), held to the highest number n for which a
-  // value named after one of `formats` ("Title%d", ...) exists, plus 1. An entry counts when
-  // any of its values exists; its absent values take their defaults.
-  int ReadCount(const String& section, const String& countIdent,
-                std::initializer_list<const char*> formats);
+  // The numbers of a section's numbered entries, ascending: every n below the stored count
+  // `countIdent` (read as ReadInteger, default 0; a negative count is 0) for which a value named
+  // after one of `formats` ("Title%d", ...) exists. An entry counts when any of its values
+  // exists; its absent values take their defaults. A number holding no value at all makes no
+  // entry, so the entries never outnumber the values stored: a huge count beside a huge number
+  // ("Count"=2000000000 beside "Title1999999999") gives one entry, not two thousand million.
+  std::vector<int> ReadNumbers(const String& section, const String& countIdent,
+                               std::initializer_list<const char*> formats);
 
   // The section's value names, in the order they were stored (`strings` is cleared first).
   void ReadSection(const String& section, TStrings* strings);

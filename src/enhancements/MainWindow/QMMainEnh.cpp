@@ -241,15 +241,17 @@ void TQMMainEnhExpert::LoadTools() {
   if (!FToolbar) return;
   // The IDE's key is only read: an absent key yields no tools and is not made. The values lie in
   // the key itself (section ""). "Count" is a text or an integer; of any other type it yields no
-  // tools. It is held to the tools that have any value stored.
+  // tools. The tools read are those below it that have any value stored: a tool number that
+  // holds no value at all makes no entry. An action's tag is its tool's place in FToolList (the
+  // tool number while no number is left out); its name keeps the tool number.
   TQMSettingsReader ini(QMOTALib::GetIDERegPath() + "\\" + TransferKey);
   ClearTools();
-  const int count =
-      ini.ReadCount("", CountValue, {ParamsFormat, PathFormat, TitleFormat, WorkingDirFormat});
+  const std::vector<int> numbers =
+      ini.ReadNumbers("", CountValue, {ParamsFormat, PathFormat, TitleFormat, WorkingDirFormat});
 
-  for (int i = 0; i < count; ++i) {
+  for (const int i : numbers) {
     auto* tool = new TToolParam;
-    FToolList->Add(tool);
+    const int place = FToolList->Add(tool);
     tool->SetParams(ini.ReadString("", Numbered(ParamsFormat, i), ""));
     tool->SetPath(ini.ReadString("", Numbered(PathFormat, i), ""));
     tool->SetTitle(ini.ReadString("", Numbered(TitleFormat, i), ""));
@@ -265,7 +267,7 @@ void TQMMainEnhExpert::LoadTools() {
     action->SetOnExecute(TNotifyEvent(this, &TQMMainEnhExpert::ExecuteTool));
     action->SetOnUpdate(TNotifyEvent(this, &TQMMainEnhExpert::UpdateTool));
     action->SetActionList(TOTA::GetActionList());
-    action->SetTag(i);
+    action->SetTag(place);
     action->SetVisible(true);
 
     auto* button = new TToolButton(FToolbar);

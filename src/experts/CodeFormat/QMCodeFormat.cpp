@@ -149,12 +149,13 @@ void TQMCodeFormatExpert::LoadSettings() {
   TCustomQMExpert::LoadSettings();
   TQMSettingsReader ini(QMExpert::GetQMRegPath());
   const String section = TemplatesSection();
-  // The count is held to the templates that have any value stored; a template's absent values
-  // take their defaults.
-  const int count = ini.ReadCount(section, QMCodeFormat::CountValue,
-                                  {QMCodeFormat::DescriptionFormat, QMCodeFormat::TemplateFormat,
-                                   QMCodeFormat::TemplateNameFormat, QMCodeFormat::HotKeyFormat});
-  for (int i = 0; i < count; ++i) {
+  // The templates read are those below the count that have any value stored; a template's
+  // absent values take their defaults.
+  const std::vector<int> numbers =
+      ini.ReadNumbers(section, QMCodeFormat::CountValue,
+                      {QMCodeFormat::DescriptionFormat, QMCodeFormat::TemplateFormat,
+                       QMCodeFormat::TemplateNameFormat, QMCodeFormat::HotKeyFormat});
+  for (const int i : numbers) {
     auto item = std::make_unique<TFormatTemplate>();
     item->SetDescription(
         ini.ReadString(section, ValueName(QMCodeFormat::DescriptionFormat, i), ""));

@@ -136,14 +136,15 @@ void SaveRules(const String& regPath, TObjectList* list) {
 
 void LoadRules(const String& regPath, TObjectList* list) {
   TQMSettingsReader ini(regPath);
-  // "DefCount" is held to the rules that have any value stored (SaveSettings leaves the values
-  // of a longer list behind, so the stored count bounds the reading too); a rule's absent values
-  // take the defaults of a new rule.
-  const int count = ini.ReadCount(RegSection, CountValue,
-                                  {CompNameFormat, PropNameFormat, ActiveFormat, CompareFormat,
-                                   ValueFormat, ToValueFormat, ActionFormat});
+  // The rules read are those below "DefCount" that have any value stored (SaveSettings leaves
+  // the values of a longer list behind, so the stored count bounds the reading too), in index
+  // order; a rule's absent values take the defaults of a new rule.
+  const std::vector<int> numbers =
+      ini.ReadNumbers(RegSection, CountValue,
+                      {CompNameFormat, PropNameFormat, ActiveFormat, CompareFormat, ValueFormat,
+                       ToValueFormat, ActionFormat});
   TRuleBatch batch;
-  for (int i = 0; i < count; ++i) {
+  for (const int i : numbers) {
     auto rule = std::make_unique<TPropDef>();
     rule->SetCompName(ini.ReadString(RegSection, ValueName(CompNameFormat, i), ""));
     rule->SetPropName(ini.ReadString(RegSection, ValueName(PropNameFormat, i), ""));

@@ -141,10 +141,10 @@ inline constexpr const char* ActionFormat = "Action%d";
 void SaveRules(const String& regPath, TObjectList* list);
 // Appends the rules stored under `regPath` to `list`. Absent values read as a new rule's. A
 // stored comparison or action outside its enumeration reads as a new rule's (coLarge, paWarn),
-// so a value the add-in never wrote cannot make a rule correct. The count is held to the
-// highest rule number that has any value stored, plus 1, so a damaged count makes no flood of
-// empty rules and a rule stored without its empty values still counts. A value of the wrong
-// type reads as its default and is reported (TQMSettingsReader).
+// so a value the add-in never wrote cannot make a rule correct. The rules read are the numbers
+// below the count that have any value stored, in number order, so a damaged count makes no
+// flood of empty rules and a rule stored without its empty values still counts. A value of the
+// wrong type reads as its default and is reported (TQMSettingsReader).
 void LoadRules(const String& regPath, TObjectList* list);
 
 // The rule file: the count as one integer value, then each rule as a root component ("TPF0",

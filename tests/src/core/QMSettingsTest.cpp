@@ -389,23 +389,26 @@ TEST_F(SettingsReaderTest, ACountIsHeldToTheNumberedValuesPresent) {
   struct TCase {
     const char* What;
     std::vector<std::pair<const char*, TRegValue>> Values;
-    int Count;
+    std::vector<int> Numbers;
   };
   const TCase cases[] = {
-      {"nothing stored", {}, 0},
-      {"a count alone", {{"Count", Text("3")}}, 0},
-      {"a count beside one entry", {{"Count", Text("7")}, {"Name0", Text("a")}}, 1},
+      {"nothing stored", {}, {}},
+      {"a count alone", {{"Count", Text("3")}}, {}},
+      {"a count beside one entry", {{"Count", Text("7")}, {"Name0", Text("a")}}, {0}},
       {"an entry of its other value",
        {{"Count", Text("2")}, {"Name0", Text("a")}, {"Kind1", Text("1")}},
-       2},
-      {"a gap counts up to the highest",
-       {{"Count", Text("9")}, {"kind4", Text("1")}, {"Name0", Text("a")}},
-       5},
+       {0, 1}},
+      {"a number holding no value makes no entry",
+       {{"Count", Text("9")}, {"kind4", Text("1")}, {"Name0", Text("a")}, {"Kind0", Text("1")}},
+       {0, 4}},
+      {"a huge count beside a huge number",
+       {{"Count", Text("2000000000")}, {"Name1999999999", Text("a")}},
+       {1999999999}},
       {"the stored count bounds",
        {{"Count", Text("1")}, {"Name0", Text("a")}, {"Name1", Text("b")}},
-       1},
-      {"a negative count", {{"Count", Text("-1")}, {"Name0", Text("a")}}, 0},
-      {"a count of the wrong type", {{"Count", Binary()}, {"Name0", Text("a")}}, 0},
+       {0}},
+      {"a negative count", {{"Count", Text("-1")}, {"Name0", Text("a")}}, {}},
+      {"a count of the wrong type", {{"Count", Binary()}, {"Name0", Text("a")}}, {}},
       {"names that carry no number as written",
        {{"Count", Text("9")},
         {"Name", Text("a")},
@@ -413,13 +416,13 @@ TEST_F(SettingsReaderTest, ACountIsHeldToTheNumberedValuesPresent) {
         {"NameX1", Text("a")},
         {"Name-1", Text("a")},
         {"Name99999999999", Text("a")}},
-       0},
+       {}},
   };
   for (const TCase& c : cases) {
     Registry().DeleteKey(HKEY_CURRENT_USER, Key());
     for (const auto& [name, value] : c.Values) Put(name, value);
     TQMSettingsReader reader(QMExpert::GetQMRegPath());
-    EXPECT_EQ(reader.ReadCount("S", "Count", {"Name%d", "Kind%d"}), c.Count) << c.What;
+    EXPECT_EQ(reader.ReadNumbers("S", "Count", {"Name%d", "Kind%d"}), c.Numbers) << c.What;
   }
 }
 
@@ -430,7 +433,7 @@ TEST_F(SettingsReaderTest, AWrongTypeIsReportedOnceAndNothingIsMade) {
   EXPECT_EQ(reader.ReadString("S", "Name", "d"), "d");
   TStringList names;
   reader.ReadSection("S", &names);
-  EXPECT_EQ(reader.ReadCount("S", "Count", {"Name%d"}), 0);
+  EXPECT_TRUE(reader.ReadNumbers("S", "Count", {"Name%d"}).empty());
   EXPECT_FALSE(Registry().KeyExists(HKEY_CURRENT_USER, BaseKey() + "\\Quillmate"));
 
   Put("Flag", Binary());

@@ -200,6 +200,25 @@ TEST_F(QMMainEnhTest, TheCountOfToolsIsReadAsTextOrInteger) {
   }
 }
 
+// A huge count beside a huge tool number gives the tools stored and no more: a number holding
+// no value makes no entry, the action keeps its tool number and runs its own tool.
+TEST_F(QMMainEnhTest, AHugeCountBesideAHugeToolNumberGivesTheToolsStored) {
+  AddTool(0, "A", "a.exe");
+  AddTool(1999999999, "Z", "z.exe");
+  SetCount(TRegValue::FromText("2000000000"));
+  auto* enhancement = NewEnhancement();
+  enhancement->InstallToolsbar();
+  enhancement->LoadTools();
+  ASSERT_EQ(enhancement->GetToolCount(), 2);
+  EXPECT_EQ(enhancement->GetTool(1)->GetTitle(), "Z");
+  EXPECT_EQ(ToolActions(), (std::vector<String>{"Tools0", "Tools1999999999"}));
+  ASSERT_EQ(Toolbar()->GetButtonCount(), 2);
+  Toolbar()->GetButton(1)->Click();
+  ASSERT_FALSE(ShellCalls().empty());
+  EXPECT_EQ(ShellCalls().back(),
+            "ShellExecute(0, \"open\", \"" + Files / "z.exe" + "\", \"\", \"\", 1)");
+}
+
 // The toolbar is a copy of the standard toolbar, beside it; the View command sits in the list
 // of "ViewStandardCommand"; the log follows every step.
 TEST_F(QMMainEnhTest, TheToolbarCopiesTheStandardToolbar) {

@@ -195,12 +195,22 @@ TEST_F(QMCodeFormatTest, LoadingTakesDefaultsForAbsentValuesAndHoldsTheCountToTh
                       TRegValue::FromText("only"));
   TQMCodeFormatExpert* again = NewExpert();
   again->LoadSettings();
-  ASSERT_LE(again->GetTemplateCount(), 2);
-  EXPECT_EQ(again->GetTemplate(again->GetTemplateCount() - 1)->GetTemplateName(), "only");
+  ASSERT_EQ(again->GetTemplateCount(), 1);
+  EXPECT_EQ(again->GetTemplate(0)->GetTemplateName(), "only");
   for (int i = 0; i < again->GetTemplateCount(); ++i) {
     EXPECT_EQ(again->GetTemplate(i)->GetTemplate(), "");
     EXPECT_EQ(again->GetTemplate(i)->GetHotKey(), 0);
   }
+
+  // A huge count beside a huge number: the templates stored, not one per number below it.
+  Drop(again);
+  Registry().SetValue(HKEY_CURRENT_USER, TemplatesKey(), "TemplateName1999999999",
+                      TRegValue::FromText("last"));
+  TQMCodeFormatExpert* huge = NewExpert();
+  huge->LoadSettings();
+  ASSERT_EQ(huge->GetTemplateCount(), 2);
+  EXPECT_EQ(huge->GetTemplate(0)->GetTemplateName(), "last");
+  EXPECT_EQ(huge->GetTemplate(1)->GetTemplateName(), "only");
 
   // A template text stored as another type of value is a registry error.
   Registry().SetValue(HKEY_CURRENT_USER, TemplatesKey(), "Template0", TRegValue::FromText("x"));

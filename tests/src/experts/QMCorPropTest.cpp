@@ -288,6 +288,16 @@ TEST_F(QMCorPropExpertTest, StoredValuesOutsideTheirRangeAndDamagedCountsLoadSaf
   // as a new rule's; the comparisons and the action out of range too.
   EXPECT_EQ(Describe(*expert->GetPropDefList()),
             (std::vector<String>{"on TButton Caption > 'x' Warn 'y'", "off   > '' Warn ''"}));
+
+  // A huge count beside a huge index: the rules stored, in index order, not one per index.
+  Drop(expert);
+  Set("DefCount", "2000000000");
+  Set("CompName1999999999", "TEdit");
+  TQMCorPropExpert* huge = NewExpert();
+  huge->LoadSettings();
+  EXPECT_EQ(Describe(*huge->GetPropDefList()),
+            (std::vector<String>{"on TButton Caption > 'x' Warn 'y'", "off   > '' Warn ''",
+                                 "off TEdit  > '' Warn ''"}));
 }
 
 TEST_F(QMCorPropExpertTest, TheCommandShowsOneWindowAndTheExpertTakesItAlong) {
