@@ -534,7 +534,11 @@ THostProjectGroup* TIDEModules::OpenProjectGroup(const String& fileName) {
     if (!CloseModule(old)) return nullptr;
   if (NotifyFile(ofnFileOpening, full)) return nullptr;
   IntfPtr<THostProjectGroup> group(new THostProjectGroup(this, full));
-  for (const String& file : files) {
+  // The group's "Active" counts the projects of its file; the project it names stays the active
+  // one when others before it are left out.
+  int activeKept = -1;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const String& file = files[i];
     const String path = ExpandFileName(file.size() > 0 && file[0] == '/'
                                            ? file
                                            : IncludeTrailingPathDelimiter(ExtractFileDir(full)) +
@@ -545,6 +549,7 @@ THostProjectGroup* TIDEModules::OpenProjectGroup(const String& fileName) {
       IntfPtr<THostProject> project(new THostProject(this, path));
       FModules.push_back(project);
       group->AddProject(project.get());
+      if (static_cast<int>(i) == active) activeKept = group->GetProjectCount() - 1;
       NotifyFile(ofnFileOpened, path);
     } catch (Exception&) {
       // A project that cannot be read is left out of the group, as the IDE does after its
@@ -552,9 +557,9 @@ THostProjectGroup* TIDEModules::OpenProjectGroup(const String& fileName) {
       FIDE.ShowCurrentException();
     }
   }
-  group->SetActiveIndex(group->GetProjectCount() == 0
-                            ? -1
-                            : std::clamp(active, 0, group->GetProjectCount() - 1));
+  group->SetActiveIndex(group->GetProjectCount() == 0 ? -1
+                        : activeKept >= 0 ? activeKept
+                                          : std::clamp(active, 0, group->GetProjectCount() - 1));
   FModules.push_back(group);
   NotifyFile(ofnFileOpened, full);
   if (THostProject* project = group->GetActiveHostProject()) {

@@ -223,13 +223,19 @@ TEST_F(ProjectFixture, FilesThatAreNoProjectsAreRefused) {
   Host.Home.File("Spaced.bpr",
                  "; the IDE's project\r\n\r\n  [Project]  \n\tUnit0 = Unit1.cpp\r[Options]\r\n"
                  "Build=7\r\n");
-  Host.Home.File("All.bpg", "[ProjectGroup]\nProject0=Junk.bpr\nProject1=Spaced.bpr\n");
+  THostProject::WriteProjectFile(Host.Home / "Other.bpr", {}, {});
+  // The group's active project is the one its file names, also with one before it left out.
+  Host.Home.File("All.bpg",
+                 "[ProjectGroup]\nProject0=Junk.bpr\nProject1=Spaced.bpr\nProject2=Other.bpr\n"
+                 "Active=1\n");
   Host.Printed.clear();
   auto* all = dynamic_cast<THostProjectGroup*>(Host.Modules().OpenFile(Host.Home / "All.bpg"));
   ASSERT_NE(all, nullptr);
-  ASSERT_EQ(all->GetProjectCount(), 1);
+  ASSERT_EQ(all->GetProjectCount(), 2);
   auto* spaced = dynamic_cast<THostProject*>(all->GetProject(0).get());
   ASSERT_NE(spaced, nullptr);
+  EXPECT_EQ(all->GetActiveProject()->GetFileName(), Host.Home / "Spaced.bpr");
+  EXPECT_EQ(Host.IDE->GetActiveProject(), spaced);
   EXPECT_EQ(spaced->GetUnits(), (std::vector<String>{Host.Home / "Unit1.cpp"}));
   EXPECT_EQ(spaced->GetOptions().GetText("Build"), "7");
   ASSERT_EQ(Host.Printed.size(), 1u);
