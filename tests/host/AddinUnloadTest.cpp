@@ -9,7 +9,9 @@
 #include "IDEModel.h"
 #include "IDEModules.h"
 #include "IDEProjects.h"
+#include "StoreSupport.h"
 
+#include "db/TinyDB.h"
 #include "rtl/Registry.h"
 #include "vcl/ActnList.h"
 #include "vcl/ComCtrls.h"
@@ -136,12 +138,26 @@ class AddinUnloadTest : public testing::TestWithParam<int> {
 TEST_P(AddinUnloadTest, UnloadUnmapsTheLibraryAndAReloadMapsItAgain) {
   const String library = Deliverable(Version());
   ASSERT_FALSE(Mapped(library));
+  // A favorites tree two categories deep, so that the favorites submenu holds items of the
+  // add-in's own class, with its handlers, at every level when the add-in goes.
+  const String favorite = Host->Home.File("Fav.cpp", "int f;\r\n");
+  const String store = Host->Home / "home/Favorites.dat";
+  TinyDB::CreateDatabase(store);
+  AppendStoredFavorites(store, {{1, -1, "", "Tools", 0},
+                                {2, 1, "", "Sub", 0},
+                                {3, 2, favorite, "Fav.cpp", 1},
+                                {4, 1, favorite, "Fav.cpp", 1},
+                                {5, -1, favorite, "Fav.cpp", 1}});
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "first load" : "reload");
     ASSERT_TRUE(Loader->Load(library));
     ASSERT_TRUE(Loader->HasTerminate());
     EXPECT_TRUE(Mapped(library));
     EXPECT_NE(Host->IDE->FindMenuItem({"Quillmate"}), nullptr);
+    TMenuItem* entry =
+        Host->IDE->FindMenuItem({"Quillmate", "Favorites", "Tools", "Sub", "Fav.cpp"});
+    ASSERT_NE(entry, nullptr);
+    entry->Click();
     UseTheIDE();
     Loader->Unload();
     EXPECT_FALSE(Mapped(library));

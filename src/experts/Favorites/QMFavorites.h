@@ -119,9 +119,10 @@ class TQMFavorExpert : public TCustomQMExpert, public virtual IQMEMenuItem {
   // Appends the tree below `parent`: one item per row whose ParentID is `parentID`
   // (categories first, then entries, each in the order of the active index), and below each
   // the items of its own rows, at every depth (WalkTree), the row copied into a TFavoriteItem
-  // held in the item's Tag (the item owns it) and its picture from GetImageIndex. Entries open their favorite when clicked; a category
-  // does nothing. The filter text is restored and the cursor put back on the row of ID
-  // `parentID` at the end, so a caller walking the level above goes on with its next row.
+  // held in the item's Tag (the item owns it) and its picture from GetImageIndex. Entries open
+  // their favorite when clicked; a category does nothing. The filter text is restored and the
+  // cursor put back on the row of ID `parentID` at the end, so a caller walking the level above
+  // goes on with its next row.
   void BuildMenuTree(TMenuItem* parent, int parentID);
   // Frees every favorites item (positions 3 on), switches the filter on and builds the tree
   // again from the top level.

@@ -17,8 +17,9 @@ bool EndsWithSeparator(const String& path) {
 }
 
 // The action of the IDE's own menu item for the command, or null when the IDE has no such
-// item or the item carries no action.
-TAction* FindIDEAction() {
+// item or the item carries no action. QuillmateC5 never adopts the IDE's action, so its build
+// does not call it.
+[[maybe_unused]] TAction* FindIDEAction() {
   TMainMenu* menu = TOTA::GetMainMenu();
   TComponent* owner = menu ? menu->GetOwner() : nullptr;
   if (!owner) return nullptr;

@@ -412,7 +412,8 @@ TEST_F(QMFavoritesTest, WalksEndAtRowsStoredInALoop) {
 
   table->SetFiltered(true);
   std::vector<String> seen;
-  for (const QMFavorites::TWalkRow& row : QMFavorites::WalkTree(table, QMFavorites::TTreeRows::All, a))
+  for (const QMFavorites::TWalkRow& row :
+       QMFavorites::WalkTree(table, QMFavorites::TTreeRows::All, a))
     seen.push_back(row.Item->GetDisplayName());
   EXPECT_EQ(seen, (std::vector<String>{"b", "a", "c"}));
 }
