@@ -109,13 +109,18 @@ TEST(QMCorPropFile, RulesWriteInTheComponentStreamLayoutAndReadBack) {
 
 TEST(QMCorPropFile, LongTextsCountsAndPropertyOrderAreRead) {
   // A value beyond 255 bytes travels as a long string; the count may take any integer form;
-  // properties may come in any order and absent ones keep a new rule's values.
+  // properties may come in any order and absent ones keep a new rule's values. A file longer
+  // than the reader's buffer reads whole: the end of the last rule is the end of the file,
+  // not the end of a buffer.
   TObjectList rules(true);
   rules.Add(NewRule(true, "TEdit", "Text", coNotEqual, String(300, 'x'), paCorrect, "y"));
+  for (int i = 0; i < 30; ++i)
+    rules.Add(NewRule(true, "TEdit", "Hint", coEqual, String(250, 'h'), paWarn, "y"));
   TMemoryStream stream;
   QMCorProp::WriteRules(&stream, &rules);
   const String bytes = Bytes(stream);
   EXPECT_NE(bytes.find(String("\x0c\x2c\x01\x00\x00", 5) + String(300, 'x')), String::npos);
+  EXPECT_GT(bytes.size(), 2u * QMCorProp::FilerBufferSize);
   TObjectList back(true);
   ReadFrom(bytes, back);
   EXPECT_EQ(Describe(back), Describe(rules));
