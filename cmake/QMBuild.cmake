@@ -3,6 +3,11 @@
 add_compile_options(-Wall -Wextra)
 if(QM_WERROR)
   add_compile_options(-Werror)
+  # GCC 12's -Wrestrict misreads string concatenation inlined at -O3 (the bench preset) as
+  # overlapping copies; it stays a warning there rather than failing the build.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options(-Wno-error=restrict)
+  endif()
 endif()
 
 if(QM_SANITIZE)
