@@ -449,7 +449,7 @@ TEST_F(SettingsReaderTest, AWrongTypeIsReportedOnceAndNothingIsMade) {
   EXPECT_EQ(messages(), (std::vector<String>{line, QMSettings::WrongTypeMessage(Key(), "FLAG")}));
 }
 
-// The loads the issue names: a count of seven templates beside one, and two rules stored
+// Counts beside fewer entries: a count of seven templates beside one, and two rules stored
 // without their empty values.
 TEST_F(SettingsLoadTest, CountsFollowTheEntriesStored) {
   Put("CodeFormat\\Templates", "TemplateCount", Text("7"));
