@@ -25,22 +25,6 @@ std::set<String>& Reported() {
   return reported;
 }
 
-// The number n of a value named `prefix` followed by n in decimal as "%d" writes it (no sign,
-// no leading zero), or -1 when the name is not of that form. Names compare ignoring case.
-int NumberAfter(const String& name, const String& prefix) {
-  if (name.size() <= prefix.size() || !SysUtils::SameText(name.substr(0, prefix.size()), prefix))
-    return -1;
-  const String digits = name.substr(prefix.size());
-  if (digits.size() > 1 && digits[0] == '0') return -1;
-  long long n = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return -1;
-    n = n * 10 + (c - '0');
-    if (n >= INT_MAX) return -1;
-  }
-  return static_cast<int>(n);
-}
-
 // "Title%d" -> "Title": the formats name their number last.
 String PrefixOf(const char* format) {
   const String text(format);
@@ -130,7 +114,7 @@ std::vector<int> TQMSettingsReader::ReadNumbers(const String& section, const Str
   ReadSection(section, &names);
   for (int i = 0; i < names.GetCount(); ++i)
     for (const String& prefix : prefixes)
-      if (const int n = NumberAfter(names.Get(i), prefix); n >= 0 && n < stored)
+      if (const int n = QMSettings::NumberAfter(names.Get(i), prefix); n >= 0 && n < stored)
         numbers.push_back(n);
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
@@ -147,6 +131,20 @@ void TQMSettingsReader::ReadSection(const String& section, TStrings* strings) {
 
 // ---------------------------------------------------------------------------------------------
 namespace QMSettings {
+int NumberAfter(const String& name, const String& prefix) {
+  if (name.size() <= prefix.size() || !SysUtils::SameText(name.substr(0, prefix.size()), prefix))
+    return -1;
+  const String digits = name.substr(prefix.size());
+  if (digits.size() > 1 && digits[0] == '0') return -1;
+  long long n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+    if (n >= INT_MAX) return -1;
+  }
+  return static_cast<int>(n);
+}
+
 String WrongTypeMessage(const String& keyPath, const String& name) {
   return "Quillmate: " + keyPath + "\\" + name +
          " is not of the expected type; the default is used";

@@ -71,6 +71,10 @@ class TQMSettingsReader : public TRegistry {
 };
 
 namespace QMSettings {
+// The number n of a value named `prefix` followed by n in decimal as "%d" writes it (no sign, no
+// leading zero, below INT_MAX), or -1 when the name is not of that form; the prefix compares
+// ignoring case, as value and key names do. What every reader of numbered entries goes by.
+int NumberAfter(const String& name, const String& prefix);
 // The line that reports a value of the wrong type: the key's path below the current user, the
 // value's name.
 String WrongTypeMessage(const String& keyPath, const String& name);

@@ -225,25 +225,6 @@ bool BookmarkFileMatches(const String& stored, const String& fileName) {
                                                                SysUtils::ExtractFileName(fileName));
 }
 
-namespace {
-// The entry index of a key "Bookmark<i>" (the prefix in any case), or -1 for any other key.
-int EntryKeyIndex(const String& key) {
-  const String prefix = EntryKeyPrefix;
-  if (key.size() <= prefix.size() || !SysUtils::SameText(key.substr(0, prefix.size()), prefix))
-    return -1;
-  const String digits = key.substr(prefix.size());
-  // Nine digits at most fit an int; a leading zero is no key the writer makes ("Bookmark07" is
-  // never read for entry 7).
-  if (digits.size() > 9 || (digits.size() > 1 && digits[0] == '0')) return -1;
-  int index = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return -1;
-    index = index * 10 + (c - '0');
-  }
-  return index;
-}
-}  // namespace
-
 // Only the keys present are visited, so a huge "Count" or key index costs nothing: the absent
 // keys between two present ones are one skipped run.
 std::vector<String> ReadBookmarks(TCustomIniFile* ini, TObjectList* list) {
@@ -258,7 +239,8 @@ std::vector<String> ReadBookmarks(TCustomIniFile* ini, TObjectList* list) {
   ini->ReadSection(BookmarkSection, &keys);
   std::set<int> present;
   for (int i = 0; i < keys.GetCount(); ++i)
-    if (const int index = EntryKeyIndex(keys.Get(i)); index >= 0 && index < count)
+    if (const int index = QMSettings::NumberAfter(keys.Get(i), EntryKeyPrefix);
+        index >= 0 && index < count)
       present.insert(index);
   auto keyOf = [](int index) { return EntryKeyPrefix + SysUtils::IntToStr(index); };
   int next = 0;
